@@ -1,0 +1,6 @@
+#include "TXPThemeAPI.h"
+
+TXPThemeAPI::TXPThemeAPI(QObject *parent)
+    : QObject(parent)
+{
+}

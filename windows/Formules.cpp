@@ -1,0 +1,6 @@
+#include "Formules.h"
+
+TFormuleForm::TFormuleForm(QWidget *parent)
+    : QDialog(parent)
+{
+}

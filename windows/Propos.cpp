@@ -1,0 +1,6 @@
+#include "Propos.h"
+
+TProposForm::TProposForm(QWidget *parent)
+    : QDialog(parent)
+{
+}
