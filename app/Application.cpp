@@ -1,0 +1,34 @@
+#include "Application.h"
+
+#include "Dialogues.h"
+#include "TextesValeurs.h"
+
+#include <exception>
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("korvelin"));
+    setApplicationDisplayName(kTitreApplication);
+    setApplicationVersion(QStringLiteral("1.0"));
+    RelireReglagesRegionaux();
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &erreur) {
+        AfficherErreur(erreur);
+    } catch (...) {
+        AfficherErreur(QStringLiteral("Erreur inconnue"));
+    }
+    return true;
+}
+
+bool TApplication::event(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        RelireReglagesRegionaux();
+    return QApplication::event(event);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: one event loop, and the central report of every
+// error that leaves an event handler, after which the loop goes on.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+protected:
+    bool event(QEvent *event) override;
+};

@@ -1,0 +1,95 @@
+#include "Dialogues.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// A message box that tells a close by the window system apart from "&Non".
+class BoiteConfirmation : public QMessageBox
+{
+public:
+    explicit BoiteConfirmation(const QString &message)
+    {
+        setWindowTitle(QStringLiteral("Confirmation"));
+        setIcon(QMessageBox::Question);
+        setText(message);
+        setTextFormat(Qt::PlainText);
+        m_oui = addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+        m_non = addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+        setDefaultButton(m_oui);
+        setEscapeButton(m_non);
+        const int largeur = std::max(m_oui->sizeHint().width(), m_non->sizeHint().width());
+        m_oui->setMinimumWidth(largeur);
+        m_non->setMinimumWidth(largeur);
+        if (auto *boutons = findChild<QDialogButtonBox *>())
+            boutons->setCenterButtons(true);
+        connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton *bouton) {
+            m_reponse = bouton == m_oui ? ReponseConfirmation::Oui : ReponseConfirmation::Non;
+        });
+    }
+
+    ReponseConfirmation reponse() const { return m_reponse; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        // A close request is no answer: the box closes without choosing a button.
+        event->accept();
+        m_reponse = ReponseConfirmation::Fermee;
+        done(static_cast<int>(ReponseConfirmation::Fermee));
+    }
+
+private:
+    QPushButton *m_oui = nullptr;
+    QPushButton *m_non = nullptr;
+    ReponseConfirmation m_reponse = ReponseConfirmation::Fermee;
+};
+
+void CentrerSurEcran(QWidget &fenetre)
+{
+    fenetre.adjustSize();
+    if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
+        const QRect zone = ecran->availableGeometry();
+        fenetre.move(zone.center() - fenetre.rect().center());
+    }
+}
+
+} // namespace
+
+ReponseConfirmation PoserQuestion(const QString &message)
+{
+    BoiteConfirmation boite(message);
+    CentrerSurEcran(boite);
+    boite.exec();
+    return boite.reponse();
+}
+
+bool DemanderConfirmation(const QString &message)
+{
+    return PoserQuestion(message) == ReponseConfirmation::Oui;
+}
+
+QString MessageErreur(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void AfficherErreur(const QString &message)
+{
+    QMessageBox boite(QMessageBox::Critical, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
+    boite.setTextFormat(Qt::PlainText);
+    CentrerSurEcran(boite);
+    boite.exec();
+}
+
+void AfficherErreur(const std::exception &erreur)
+{
+    AfficherErreur(QString::fromUtf8(erreur.what()));
+}

@@ -1,0 +1,325 @@
+// The QTc calculation and its number texts, without any window system.
+#include "CalculQT.h"
+#include "Chiffres.h"
+#include "Erreurs.h"
+#include "Flottant.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+QString Texte(Etendu x)
+{
+    return QString::fromStdString(FormeGenerale(x, ","));
+}
+
+} // namespace
+
+class tst_CalculQT : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textesDesResultats_data();
+    void textesDesResultats();
+    void fridericiaEstLaRacineCubique_data();
+    void fridericiaEstLaRacineCubique();
+    void bandesDeKarjalainen_data();
+    void bandesDeKarjalainen();
+    void soixanteBattementsRendentLeQTMesure();
+    void classement_data();
+    void classement();
+    void intervalleRRNonArrondi_data();
+    void intervalleRRNonArrondi();
+    void formeGenerale_data();
+    void formeGenerale();
+    void dixHuitChiffresExacts_data();
+    void dixHuitChiffresExacts();
+    void formeMarque_data();
+    void formeMarque();
+    void puissance_data();
+    void puissance();
+    void erreursFlottantes();
+};
+
+void tst_CalculQT::textesDesResultats_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<int>("qt");
+    QTest::addColumn<QStringList>("textes"); // RR, Bazett, Fridericia, Hodges, Karjalainen, Rautaharju, Sagie
+
+    // Fridericia by the cube root, each value checked to 15 digits against a
+    // 50-digit decimal evaluation of QT / (RR / 1000)^(1/3).
+    QTest::newRow("65 bpm, 400 ms: the start-up values") << 65 << 400
+        << QStringList{"923,076923076923", "416,333199893227", "410,816009849936", "408,75",
+                       "412,631578947368", "412,424242424242", "411,846153846154"};
+    QTest::newRow("65 bpm, 390 ms") << 65 << 390
+        << QStringList{"923,076923076923", "405,924869895896", "400,545609603688", "398,75",
+                       "402,315789473684", "402,424242424242", "401,846153846154"};
+    QTest::newRow("60 bpm, 400 ms: every formula gives the QT") << 60 << 400
+        << QStringList{"1000", "400", "400", "400", "400", "400", "400"};
+    QTest::newRow("60 bpm, 390 ms: the values after Annuler") << 60 << 390
+        << QStringList{"1000", "390", "390", "390", "390", "390", "390"};
+    QTest::newRow("59 bpm: first Karjalainen band") << 59 << 400
+        << QStringList{"1016,94915254237", "396,65266081716", "397,765316501063", "398,25",
+                       "396,9960949234", "397,421383647799", "397,389830508475"};
+    QTest::newRow("10 bpm, 50 ms: negative values kept") << 10 << 50
+        << QStringList{"6000", "20,4124145231931", "27,5160604074552", "-37,5",
+                       "20,1438848920863", "-136,363636363636", "-720"};
+    QTest::newRow("500 bpm, 1000 ms: no thousands separator") << 500 << 1000
+        << QStringList{"120", "2886,75134594813", "2027,40066519113", "1770",
+                       "2701,95754066722", "1300,66666666667", "1135,52"};
+}
+
+void tst_CalculQT::textesDesResultats()
+{
+    QFETCH(int, frequence);
+    QFETCH(int, qt);
+    QFETCH(QStringList, textes);
+    ResultatsQT r;
+    r.CouleurCorrige = kOlive;
+    CalculerQTc(r, frequence, qt);
+    QCOMPARE(r.Frequence, double(frequence));
+    QCOMPARE(r.QTMesure, double(qt));
+    const QStringList obtenus{Texte(r.IntervalleRR), Texte(r.QTcBazett), Texte(r.QTcFridericia),
+                              Texte(r.QTcHodges), Texte(r.QTcKarjalainen), Texte(r.QTcRautaharju),
+                              Texte(r.QTcSagie)};
+    QCOMPARE(obtenus, textes);
+    QCOMPARE(r.CouleurCorrige, kOlive); // the calculation leaves the colour to the classification
+}
+
+void tst_CalculQT::fridericiaEstLaRacineCubique_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<int>("qt");
+    for (int f : {10, 45, 59, 65, 100, 101, 120, 167, 250, 500})
+        QTest::addRow("%d bpm", f) << f << 400;
+}
+
+void tst_CalculQT::fridericiaEstLaRacineCubique()
+{
+    QFETCH(int, frequence);
+    QFETCH(int, qt);
+    ResultatsQT r;
+    CalculerQTc(r, frequence, qt);
+    // Independent derivation: the library cube root of the stored RR in seconds.
+    const long double attendu = qt / std::cbrt(static_cast<long double>(r.IntervalleRR) / 1000);
+    QVERIFY2(std::fabs(r.QTcFridericia - attendu) <= 4e-16L * attendu,
+             qPrintable(QString::number(r.QTcFridericia, 'g', 17)));
+}
+
+void tst_CalculQT::bandesDeKarjalainen_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<double>("karjalainen"); // worked values to three decimals, QT 400
+    QTest::newRow("45 bpm: band 1") << 45 << 363.243;
+    QTest::newRow("100 bpm: still band 2") << 100 << 475.728;
+    QTest::newRow("101 bpm: band 3") << 101 << 479.337;
+}
+
+void tst_CalculQT::bandesDeKarjalainen()
+{
+    QFETCH(int, frequence);
+    QFETCH(double, karjalainen);
+    ResultatsQT r;
+    CalculerQTc(r, frequence, 400);
+    QVERIFY2(std::fabs(r.QTcKarjalainen - karjalainen) < 0.0005, qPrintable(Texte(r.QTcKarjalainen)));
+}
+
+void tst_CalculQT::soixanteBattementsRendentLeQTMesure()
+{
+    for (int qt = 50; qt <= 1000; qt += 10) {
+        ResultatsQT r;
+        CalculerQTc(r, 60, qt);
+        QCOMPARE(r.IntervalleRR, 1000.0);
+        for (double v : {r.QTcBazett, r.QTcFridericia, r.QTcHodges, r.QTcKarjalainen,
+                         r.QTcRautaharju, r.QTcSagie})
+            QCOMPARE(v, double(qt));
+    }
+}
+
+void tst_CalculQT::classement_data()
+{
+    QTest::addColumn<double>("fridericia");
+    QTest::addColumn<QString>("sexe");
+    QTest::addColumn<int>("classe"); // -1: no class
+    const QString homme = QStringLiteral("Masculin");
+    const QString femme = QStringLiteral("Féminin");
+    const int court = int(ClasseQT::Court), normal = int(ClasseQT::Normal), long_ = int(ClasseQT::Long);
+    QTest::newRow("349.99 is short") << 349.99 << homme << court;
+    QTest::newRow("350 itself is normal") << 350.0 << homme << normal;
+    QTest::newRow("350 itself is normal for a woman") << 350.0 << femme << normal;
+    QTest::newRow("440 is normal for a man") << 440.0 << homme << normal;
+    QTest::newRow("441 is long for a man") << 441.0 << homme << long_;
+    QTest::newRow("441 is normal for a woman") << 441.0 << femme << normal;
+    QTest::newRow("460 is normal for a woman") << 460.0 << femme << normal;
+    QTest::newRow("460.5 is long for a woman") << 460.5 << femme << long_;
+    QTest::newRow("short for a woman") << 300.0 << femme << court;
+    QTest::newRow("empty sex text gives no class") << 500.0 << QString() << -1;
+    QTest::newRow("comparison is case-sensitive") << 500.0 << QStringLiteral("masculin") << -1;
+    QTest::newRow("unaccented Feminin is unknown") << 500.0 << QStringLiteral("Feminin") << -1;
+}
+
+void tst_CalculQT::classement()
+{
+    QFETCH(double, fridericia);
+    QFETCH(QString, sexe);
+    QFETCH(int, classe);
+    const auto resultat = ClasserQT(fridericia, sexe.toStdString());
+    QCOMPARE(resultat.has_value() ? int(*resultat) : -1, classe);
+}
+
+void tst_CalculQT::intervalleRRNonArrondi_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<QString>("etendu");
+    QTest::addColumn<QString>("stocke");
+    QTest::newRow("167 bpm") << 167 << "359,281437125749" << "359,281437125748";
+    QTest::newRow("267 bpm") << 267 << "224,719101123596" << "224,719101123595";
+    QTest::newRow("358 bpm") << 358 << "167,597765363128" << "167,597765363129";
+    QTest::newRow("457 bpm") << 457 << "131,291028446389" << "131,29102844639";
+    QTest::newRow("65 bpm agrees") << 65 << "923,076923076923" << "923,076923076923";
+}
+
+void tst_CalculQT::intervalleRRNonArrondi()
+{
+    QFETCH(int, frequence);
+    QFETCH(QString, etendu);
+    QFETCH(QString, stocke);
+    QCOMPARE(Texte(IntervalleRR(frequence)), etendu);
+    QCOMPARE(Texte(Stocker(IntervalleRR(frequence))), stocke);
+}
+
+void tst_CalculQT::formeGenerale_data()
+{
+    QTest::addColumn<long double>("x");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("1000 has no separator") << 1000.0L << "1000";
+    QTest::newRow("0.5") << 0.5L << "0,5";
+    QTest::newRow("0.0001 stays fixed") << 0.0001L << "0,0001";
+    QTest::newRow("0.00001 switches to exponent form") << 0.00001L << "1E-5";
+    QTest::newRow("fifteen nines stay fixed") << 999999999999999.0L << "999999999999999";
+    QTest::newRow("1e15 switches to exponent form") << 1e15L << "1E15";
+    QTest::newRow("18 digits rounded to 15") << 123456789012345678.0L << "1,23456789012346E17";
+    QTest::newRow("negative") << -37.5L << "-37,5";
+    QTest::newRow("carry through nines") << 0.9999999999999999L << "1";
+    QTest::newRow("negative zero") << -0.0L << "0";
+    QTest::newRow("extended denormal") << std::numeric_limits<long double>::denorm_min() << "0";
+    QTest::newRow("double denormal widened is normal")
+        << static_cast<long double>(std::numeric_limits<double>::denorm_min()) << "4,94065645841247E-324";
+    QTest::newRow("infinity") << std::numeric_limits<long double>::infinity() << "INF";
+    QTest::newRow("minus infinity") << -std::numeric_limits<long double>::infinity() << "-INF";
+    QTest::newRow("NaN has no sign") << -std::numeric_limits<long double>::quiet_NaN() << "NAN";
+    QTest::newRow("largest extended") << std::numeric_limits<long double>::max() << "1,18973149535723E4932";
+    QTest::newRow("rounded twice, not once") << 1234567890123454996.0L << "1,23456789012346E18";
+}
+
+void tst_CalculQT::formeGenerale()
+{
+    QFETCH(long double, x);
+    QFETCH(QString, texte);
+    QCOMPARE(Texte(x), texte);
+}
+
+void tst_CalculQT::dixHuitChiffresExacts_data()
+{
+    QTest::addColumn<long double>("x");
+    QTest::addColumn<QString>("chiffres");
+    QTest::addColumn<int>("exposant");
+    // 19-digit integers are exact in the extended type, so the 19th digit is a true tie.
+    QTest::newRow("tie below an even digit stays") << 1234567890123456785.0L << "123456789012345678" << 19;
+    QTest::newRow("tie below an odd digit goes up") << 1234567890123456775.0L << "123456789012345678" << 19;
+    QTest::newRow("above a tie goes up") << 1234567890123456786.0L << "123456789012345679" << 19;
+    QTest::newRow("one tenth is not exact") << 0.1L << "100000000000000000" << 0;
+    QTest::newRow("stored double of 0.1 shows its error") << static_cast<long double>(0.1) << "100000000000000006" << 0; // 0.1000000000000000055511...
+    QTest::newRow("exact power of ten") << 1000.0L << "100000000000000000" << 4;
+}
+
+void tst_CalculQT::dixHuitChiffresExacts()
+{
+    QFETCH(long double, x);
+    QFETCH(QString, chiffres);
+    QFETCH(int, exposant);
+    const Decimal d = DixHuitChiffres(x);
+    QCOMPARE(QString::fromStdString(d.chiffres), chiffres);
+    QCOMPARE(d.exposant, exposant);
+}
+
+void tst_CalculQT::formeMarque_data()
+{
+    QTest::addColumn<long double>("x");
+    QTest::addColumn<QString>("texte");
+    QTest::newRow("whole") << 400.0L << "400";
+    QTest::newRow("rounded to two decimals") << 410.706415051747L << "410,71";
+    QTest::newRow("two decimals kept") << 408.75L << "408,75";
+    QTest::newRow("rounded up") << 411.846153846154L << "411,85";
+    QTest::newRow("grouped by three") << 2886.75134594813L << "2 886,75";
+    QTest::newRow("negative") << -37.5L << "-37,5";
+    QTest::newRow("small negative is zero without sign") << -0.004L << "0";
+    QTest::newRow("small negative rounds to a cent") << -0.006L << "-0,01";
+    QTest::newRow("carry into a new group") << 999.996L << "1 000";
+    QTest::newRow("zero") << 0.0L << "0";
+    QTest::newRow("far below a cent") << 0.0004L << "0";
+    QTest::newRow("millions") << -1234567.891L << "-1 234 567,89";
+    QTest::newRow("1e18 and above take the general form") << 1e18L << "1E18";
+}
+
+void tst_CalculQT::formeMarque()
+{
+    QFETCH(long double, x);
+    QFETCH(QString, texte);
+    QCOMPARE(QString::fromStdString(FormeMarque(x, ",", " ")), texte);
+}
+
+void tst_CalculQT::puissance_data()
+{
+    QTest::addColumn<long double>("base");
+    QTest::addColumn<long double>("exposant");
+    QTest::addColumn<long double>("resultat");
+    QTest::newRow("base 1 with a fraction is exactly 1") << 1.0L << 0.33L << 1.0L;
+    QTest::newRow("base 1 with a third is exactly 1") << 1.0L << 1.0L / 3 << 1.0L;
+    QTest::newRow("base 0, positive exponent") << 0.0L << 0.33L << 0.0L;
+    QTest::newRow("exponent 0 on zero") << 0.0L << 0.0L << 1.0L;
+    QTest::newRow("exponent 0 on a negative base") << -5.0L << 0.0L << 1.0L;
+    QTest::newRow("whole exponent by squaring") << 2.0L << 10.0L << 1024.0L;
+    QTest::newRow("negative whole exponent") << 2.0L << -2.0L << 0.25L;
+    QTest::newRow("negative base, whole exponent") << -3.0L << 3.0L << -27.0L;
+    QTest::newRow("square root through the logarithm") << 4.0L << 0.5L << 2.0L;
+}
+
+void tst_CalculQT::puissance()
+{
+    QFETCH(long double, base);
+    QFETCH(long double, exposant);
+    QFETCH(long double, resultat);
+    const long double obtenu = Puissance(base, exposant);
+    QVERIFY2(std::fabs(obtenu - resultat) <= 2 * std::numeric_limits<long double>::epsilon() * std::fabs(resultat),
+             qPrintable(Texte(obtenu)));
+    if (base == 1 || resultat == 0 || exposant == 0)
+        QCOMPARE(obtenu, resultat);
+}
+
+void tst_CalculQT::erreursFlottantes()
+{
+    QVERIFY_THROWS_EXCEPTION(EInvalidOp, Puissance(-8.0L, 1.0L / 3));
+    QVERIFY_THROWS_EXCEPTION(EZeroDivide, Puissance(0.0L, -1.0L));
+    QVERIFY_THROWS_EXCEPTION(EZeroDivide, Puissance(0.0L, -0.5L));
+    QVERIFY_THROWS_EXCEPTION(EOverflow, Puissance(10.0L, 5000.0L));
+    QVERIFY_THROWS_EXCEPTION(EOverflow, Puissance(10.0L, 5000.5L));
+    QVERIFY_THROWS_EXCEPTION(EOverflow, Stocker(1e400L));
+    QVERIFY_THROWS_EXCEPTION(EInvalidOp, Racine(-1.0L));
+    QVERIFY_THROWS_EXCEPTION(EInvalidOp, Diviser(0.0L, 0.0L));
+    try {
+        IntervalleRR(0);
+        QFAIL("a zero heart rate must raise");
+    } catch (const EZeroDivide &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Division par zéro en virgule flottante"));
+    }
+    QCOMPARE(QString::fromUtf8(EInvalidOp().what()), QStringLiteral("Opération en virgule flottante incorrecte"));
+    QCOMPARE(QString::fromUtf8(EOverflow().what()), QStringLiteral("Débordement en virgule flottante"));
+    QCOMPARE(QString::fromUtf8(EConvertError("6,5").what()), QStringLiteral("'6,5' n'est pas une valeur entière correcte"));
+}
+
+QTEST_APPLESS_MAIN(tst_CalculQT)
+#include "tst_calculqt.moc"
