@@ -1,0 +1,467 @@
+// Draws the program's pictures and icon into a folder, so that they can be made
+// again from source, byte for byte, whenever the look has to change.
+
+#include <QDir>
+#include <QFont>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr auto kNom = "KORVELIN";
+constexpr auto kPolice = "Liberation Sans"; // metric twin of Arial
+constexpr int kSurEchantillon = 4;           // letters are shaded on a 4 x 4 finer grid, then averaged
+constexpr int kPointsParMetre96Dpi = 3780;   // 96 / 0.0254
+constexpr int kQualiteJpeg = 95;
+// On the black pictures the window keys out black; darker blends than this would
+// show as a dark fringe around the letters, so they are made black as well.
+constexpr int kSeuilNoir = 24;
+
+QTextStream &erreurs()
+{
+    static QTextStream flux(stderr);
+    return flux;
+}
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+Rgb melange(Rgb a, Rgb b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Rgb depuis(QColor c) { return {double(c.red()), double(c.green()), double(c.blue())}; }
+
+int octet(double v) { return std::clamp(int(std::lround(v)), 0, 255); }
+
+// Look of one relief title: the same drawing serves the two black pictures and the
+// report's banner on white.
+struct Relief {
+    QSize taille;
+    QColor fond;
+    QColor faceHaut, faceMilieu, faceBas; // metal of the letter faces, top to bottom
+    QColor bord;                          // thin rim that closes each letter
+    double biseau = 4.0;                  // width of the bevel in pixels
+    double margeX = 10, margeY = 10;
+    bool ombre = false;                   // soft shadow, only where the background is white
+    bool nettoyerNoir = false;            // snap near-black blends to black
+};
+
+// Exact Euclidean distance transform of one line (Felzenszwalb and Huttenlocher).
+void distance1D(const std::vector<double> &f, std::vector<double> &d, std::vector<int> &v,
+                std::vector<double> &z)
+{
+    const int n = int(f.size());
+    constexpr double kInfini = std::numeric_limits<double>::infinity();
+    int k = 0;
+    v[0] = 0;
+    z[0] = -kInfini;
+    z[1] = kInfini;
+    auto intersection = [&](int q, int p) {
+        return ((f[q] + double(q) * q) - (f[p] + double(p) * p)) / (2.0 * q - 2.0 * p);
+    };
+    for (int q = 1; q < n; ++q) {
+        double s = intersection(q, v[k]);
+        while (s <= z[k]) {
+            --k;
+            s = intersection(q, v[k]);
+        }
+        ++k;
+        v[k] = q;
+        z[k] = s;
+        z[k + 1] = kInfini;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < q)
+            ++k;
+        const double e = q - v[k];
+        d[q] = e * e + f[v[k]];
+    }
+}
+
+// Distance of every inside pixel to the nearest outside one, in pixels of the grid.
+std::vector<double> distancesInterieures(const std::vector<double> &couverture, int w, int h)
+{
+    const double grand = double(w) * w + double(h) * h;
+    std::vector<double> carre(size_t(w) * h);
+    for (size_t i = 0; i < carre.size(); ++i)
+        carre[i] = couverture[i] >= 0.5 ? grand : 0.0;
+
+    const int n = std::max(w, h);
+    std::vector<double> f(n), d(n), z(n + 1);
+    std::vector<int> v(n);
+    f.resize(h);
+    d.resize(h);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y)
+            f[y] = carre[size_t(y) * w + x];
+        distance1D(f, d, v, z);
+        for (int y = 0; y < h; ++y)
+            carre[size_t(y) * w + x] = d[y];
+    }
+    f.resize(w);
+    d.resize(w);
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(carre.begin() + ptrdiff_t(y) * w, w, f.begin());
+        distance1D(f, d, v, z);
+        for (int x = 0; x < w; ++x)
+            carre[size_t(y) * w + x] = std::sqrt(d[x]);
+    }
+    return carre;
+}
+
+QFont policeTitre()
+{
+    QFont police(QString::fromLatin1(kPolice));
+    police.setBold(true);
+    police.setPixelSize(200);
+    police.setLetterSpacing(QFont::PercentageSpacing, 104); // a little air between the capitals
+    police.setHintingPreference(QFont::PreferNoHinting);
+    police.setStyleStrategy(QFont::NoFontMerging);
+    return police;
+}
+
+// The name as an outline fitted, centred and unstretched, into the picture less its margins,
+// on the fine grid.
+QPainterPath contourDuNom(const Relief &r)
+{
+    QPainterPath chemin;
+    chemin.addText(0, 0, policeTitre(), QString::fromLatin1(kNom));
+    const QRectF boite = chemin.boundingRect();
+    const double largeur = r.taille.width() - 2 * r.margeX;
+    const double hauteur = r.taille.height() - 2 * r.margeY;
+    const double echelle = std::min(largeur / boite.width(), hauteur / boite.height());
+    QTransform t;
+    t.scale(kSurEchantillon, kSurEchantillon);
+    t.translate(r.taille.width() / 2.0, r.taille.height() / 2.0);
+    t.scale(echelle, echelle);
+    t.translate(-boite.center().x(), -boite.center().y());
+    return t.map(chemin);
+}
+
+std::vector<double> couvertureDe(const QPainterPath &chemin, int w, int h)
+{
+    QImage masque(w, h, QImage::Format_Grayscale8);
+    masque.fill(0);
+    {
+        QPainter p(&masque);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPath(chemin);
+    }
+    std::vector<double> c(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar *ligne = masque.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            c[size_t(y) * w + x] = ligne[x] / 255.0;
+    }
+    return c;
+}
+
+// Box blur of a small single-channel picture, used for the report banner's shadow.
+std::vector<double> flou(const std::vector<double> &source, int w, int h, int rayon)
+{
+    std::vector<double> tmp(source.size()), sortie(source.size());
+    const double n = 2.0 * rayon + 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double s = 0;
+            for (int k = -rayon; k <= rayon; ++k)
+                s += source[size_t(y) * w + std::clamp(x + k, 0, w - 1)];
+            tmp[size_t(y) * w + x] = s / n;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double s = 0;
+            for (int k = -rayon; k <= rayon; ++k)
+                s += tmp[size_t(std::clamp(y + k, 0, h - 1)) * w + x];
+            sortie[size_t(y) * w + x] = s / n;
+        }
+    return sortie;
+}
+
+QImage titreEnRelief(const Relief &r)
+{
+    const int w = r.taille.width() * kSurEchantillon;
+    const int h = r.taille.height() * kSurEchantillon;
+    const QPainterPath chemin = contourDuNom(r);
+    const QRectF lettres = chemin.boundingRect();
+    const std::vector<double> couverture = couvertureDe(chemin, w, h);
+    const std::vector<double> distance = distancesInterieures(couverture, w, h);
+
+    // Rounded bevel: steep at the rim, flat on the top of each stroke.
+    auto hauteur = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        const double t = std::min(distance[size_t(y) * w + x] / kSurEchantillon / r.biseau, 1.0);
+        return r.biseau * (1.0 - (1.0 - t) * (1.0 - t));
+    };
+
+    // Light from the upper left, viewer straight ahead.
+    const double lx = -1.0, ly = -1.2, lz = 1.5;
+    const double ln = std::sqrt(lx * lx + ly * ly + lz * lz);
+    const double Lx = lx / ln, Ly = ly / ln, Lz = lz / ln;
+    const double hx = Lx, hy = Ly, hz = Lz + 1.0;
+    const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
+    const double Hx = hx / hn, Hy = hy / hn, Hz = hz / hn;
+    constexpr double kBrillance = 28.0;
+    constexpr double kLargeurBord = 0.8; // pixels
+
+    const Rgb haut = depuis(r.faceHaut), milieu = depuis(r.faceMilieu), bas = depuis(r.faceBas);
+    const Rgb bord = depuis(r.bord);
+    const double pas = 2.0 / kSurEchantillon; // central difference over two fine pixels, in pixels
+
+    std::vector<Rgb> lettre(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const double v = std::clamp((y + 0.5 - lettres.top()) / lettres.height(), 0.0, 1.0);
+        const Rgb face = v < 0.45 ? melange(haut, milieu, v / 0.45) : melange(milieu, bas, (v - 0.45) / 0.55);
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            if (couverture[i] <= 0.0)
+                continue;
+            const double dx = (hauteur(x + 1, y) - hauteur(x - 1, y)) / pas;
+            const double dy = (hauteur(x, y + 1) - hauteur(x, y - 1)) / pas;
+            const double nn = std::sqrt(dx * dx + dy * dy + 1.0);
+            const double nx = -dx / nn, ny = -dy / nn, nz = 1.0 / nn;
+            const double diffus = std::max(0.0, nx * Lx + ny * Ly + nz * Lz) / Lz;
+            const double reflet = std::pow(std::max(0.0, nx * Hx + ny * Hy + nz * Hz), kBrillance);
+            const double lumiere = 0.28 + 0.72 * std::min(diffus, 1.5);
+            Rgb c{face.r * lumiere + 255 * 0.55 * reflet, face.g * lumiere + 255 * 0.55 * reflet,
+                  face.b * lumiere + 235 * 0.55 * reflet};
+            const double d = distance[i] / kSurEchantillon;
+            if (d < kLargeurBord)
+                c = melange(bord, c, d / kLargeurBord);
+            lettre[i] = c;
+        }
+    }
+
+    const int W = r.taille.width(), H = r.taille.height();
+    std::vector<double> couvertureFinale(size_t(W) * H, 0.0);
+    std::vector<Rgb> couleurLettre(size_t(W) * H);
+    constexpr double kAire = kSurEchantillon * kSurEchantillon;
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X) {
+            double a = 0;
+            Rgb s;
+            for (int j = 0; j < kSurEchantillon; ++j)
+                for (int k = 0; k < kSurEchantillon; ++k) {
+                    const size_t i = size_t(Y * kSurEchantillon + j) * w + (X * kSurEchantillon + k);
+                    const double c = couverture[i];
+                    a += c;
+                    s.r += lettre[i].r * c;
+                    s.g += lettre[i].g * c;
+                    s.b += lettre[i].b * c;
+                }
+            const size_t I = size_t(Y) * W + X;
+            couvertureFinale[I] = a / kAire;
+            if (a > 0)
+                couleurLettre[I] = {s.r / a, s.g / a, s.b / a};
+        }
+
+    std::vector<double> ombre;
+    constexpr int kDecalageOmbre = 3; // pixels down and to the right
+    if (r.ombre) {
+        std::vector<double> decale(size_t(W) * H, 0.0);
+        for (int Y = kDecalageOmbre; Y < H; ++Y)
+            for (int X = kDecalageOmbre; X < W; ++X)
+                decale[size_t(Y) * W + X] = couvertureFinale[size_t(Y - kDecalageOmbre) * W + X - kDecalageOmbre];
+        ombre = flou(flou(decale, W, H, 1), W, H, 1);
+    }
+
+    const Rgb fond = depuis(r.fond);
+    const Rgb teinteOmbre{110, 110, 90};
+    QImage image(W, H, QImage::Format_RGB32);
+    for (int Y = 0; Y < H; ++Y) {
+        auto *ligne = reinterpret_cast<QRgb *>(image.scanLine(Y));
+        for (int X = 0; X < W; ++X) {
+            const size_t I = size_t(Y) * W + X;
+            Rgb c = fond;
+            if (r.ombre)
+                c = melange(c, teinteOmbre, 0.45 * ombre[I]);
+            c = melange(c, couleurLettre[I], couvertureFinale[I]);
+            int R = octet(c.r), G = octet(c.g), B = octet(c.b);
+            if (r.nettoyerNoir && std::max({R, G, B}) < kSeuilNoir)
+                R = G = B = 0;
+            ligne[X] = qRgb(R, G, B);
+        }
+    }
+    return image;
+}
+
+QImage banniere()
+{
+    Relief r;
+    r.taille = {465, 89};
+    r.fond = Qt::black;
+    r.faceHaut = QColor(246, 234, 138);
+    r.faceMilieu = QColor(206, 186, 52);
+    r.faceBas = QColor(170, 146, 24); // stays lighter than the dark olive foot of the banner
+    r.bord = QColor(72, 60, 0);
+    r.biseau = 4.5;
+    r.margeX = 12;
+    r.margeY = 12;
+    r.nettoyerNoir = true;
+    return titreEnRelief(r);
+}
+
+QImage logo()
+{
+    Relief r;
+    r.taille = {306, 45};
+    r.fond = Qt::black;
+    r.faceHaut = QColor(255, 238, 150);
+    r.faceMilieu = QColor(226, 184, 60);
+    r.faceBas = QColor(150, 108, 14);
+    r.bord = QColor(96, 70, 6);
+    r.biseau = 2.6;
+    r.margeX = 8;
+    r.margeY = 5;
+    r.nettoyerNoir = true;
+    return titreEnRelief(r);
+}
+
+QImage banniereRapport()
+{
+    Relief r;
+    r.taille = {465, 89};
+    r.fond = Qt::white;
+    r.faceHaut = QColor(196, 196, 70);
+    r.faceMilieu = QColor(142, 142, 14);  // olive (128, 128, 0), a shade lighter
+    r.faceBas = QColor(100, 100, 0);
+    r.bord = QColor(70, 70, 0);
+    r.biseau = 4.5;
+    r.margeX = 12;
+    r.margeY = 12;
+    r.ombre = true;
+    return titreEnRelief(r);
+}
+
+QImage bandeRapport()
+{
+    constexpr int kLargeur = 50, kHauteur = 1100;
+    const Rgb blanc{255, 255, 255}, olive{128, 128, 0};
+    QImage image(kLargeur, kHauteur, QImage::Format_RGB32);
+    for (int y = 0; y < kHauteur; ++y) {
+        const double t = double(y) / (kHauteur - 1);
+        const double vers = 1.0 - std::abs(2.0 * t - 1.0); // 0 at both ends, 1 in the middle
+        const Rgb c = melange(blanc, olive, vers);
+        const QRgb p = qRgb(octet(c.r), octet(c.g), octet(c.b));
+        auto *ligne = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::fill(ligne, ligne + kLargeur, p);
+    }
+    return image;
+}
+
+// A heart trace on a small monitor screen: readable at 32 x 32 and again at 16 x 16.
+QImage icone()
+{
+    constexpr int kCote = 32;
+    QImage image(kCote, kCote, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF ecran(0.5, 0.5, kCote - 1.0, kCote - 1.0);
+    QLinearGradient fond(0, 0, 0, kCote);
+    fond.setColorAt(0.0, QColor(150, 150, 20));
+    fond.setColorAt(1.0, QColor(64, 64, 0));
+    p.setPen(QPen(QColor(48, 44, 0), 1.0));
+    p.setBrush(fond);
+    p.drawRoundedRect(ecran, 6, 6);
+
+    p.setPen(QPen(QColor(255, 255, 200, 70), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(ecran.adjusted(1, 1, -1, -1), 5, 5);
+
+    QPainterPath trace;
+    trace.moveTo(3, 19);
+    trace.lineTo(7, 19);
+    trace.cubicTo(8, 15.5, 10, 15.5, 11, 19); // P wave
+    trace.lineTo(13, 19);
+    trace.lineTo(14, 21);                     // Q
+    trace.lineTo(16.5, 5);                    // R
+    trace.lineTo(19, 25);                     // S
+    trace.lineTo(20.5, 19);
+    trace.lineTo(22, 19);
+    trace.cubicTo(23.5, 13.5, 26, 13.5, 27, 19); // T wave
+    trace.lineTo(29, 19);
+    QPen plume(QColor(255, 224, 84), 2.0);
+    plume.setJoinStyle(Qt::RoundJoin);
+    plume.setCapStyle(Qt::RoundCap);
+    p.setPen(plume);
+    p.drawPath(trace);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool ecrire(QImage image, const QDir &dossier, const QString &nom, const char *format, int qualite = -1)
+{
+    image.setDotsPerMeterX(kPointsParMetre96Dpi);
+    image.setDotsPerMeterY(kPointsParMetre96Dpi);
+    const QString chemin = dossier.filePath(nom);
+    QImageWriter ecrivain(chemin, format);
+    if (qualite >= 0)
+        ecrivain.setQuality(qualite);
+    if (!ecrivain.write(image)) {
+        erreurs() << "generer_images: cannot write " << chemin << ": " << ecrivain.errorString() << Qt::endl;
+        return false;
+    }
+    QTextStream(stdout) << chemin << " (" << image.width() << " x " << image.height() << ")" << Qt::endl;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // No display is needed: the pictures are drawn in memory.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+
+    const QStringList arguments = application.arguments();
+    if (arguments.size() != 2) {
+        erreurs() << "usage: korvelin_generer_images OUTPUT_FOLDER" << Qt::endl;
+        return 2;
+    }
+    QDir dossier(arguments.at(1));
+    if (!dossier.mkpath(QStringLiteral("."))) {
+        erreurs() << "generer_images: cannot create " << dossier.path() << Qt::endl;
+        return 1;
+    }
+
+    const QFontInfo police(policeTitre());
+    if (police.family() != QLatin1String(kPolice) || !police.bold()) {
+        erreurs() << "generer_images: the font \"" << kPolice << "\" bold is not installed (got \""
+                  << police.family() << "\"); install fonts-liberation2" << Qt::endl;
+        return 1;
+    }
+
+    bool ok = true;
+    ok &= ecrire(banniere(), dossier, QStringLiteral("banniere.png"), "png");
+    ok &= ecrire(logo(), dossier, QStringLiteral("logo.png"), "png");
+    const QImage icon = icone();
+    ok &= ecrire(icon, dossier, QStringLiteral("icone.png"), "png");
+    if (QImageWriter::supportedImageFormats().contains("ico"))
+        ok &= ecrire(icon, dossier, QStringLiteral("icone.ico"), "ico");
+    else
+        erreurs() << "generer_images: note: Qt has no ICO writer here, icone.ico left as it is" << Qt::endl;
+    ok &= ecrire(banniereRapport(), dossier, QStringLiteral("banniere_rapport.jpg"), "jpeg", kQualiteJpeg);
+    ok &= ecrire(bandeRapport(), dossier, QStringLiteral("bande_rapport.jpg"), "jpeg", kQualiteJpeg);
+    return ok ? 0 : 1;
+}
