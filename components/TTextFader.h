@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+class QTimer;
+
+// One line of text that cycles through its lines, each cross-fading in over the previous one.
+class TTextFader : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kFirstStepDelay = 5; // ms from creation to the first step
+    static constexpr int kFullyShown = 100;   // fade progress, in percent, of a text fully shown
+
+    explicit TTextFader(QWidget *parent = nullptr);
+
+    QStringList Lines() const { return m_lines; }
+    void setLines(const QStringList &lines);
+    // Delays and the step take effect from the next step on.
+    int LineDelay() const { return m_lineDelay; }
+    void setLineDelay(int ms);
+    int FadeDelay() const { return m_fadeDelay; }
+    void setFadeDelay(int ms);
+    int FadeStep() const { return m_fadeStep; }
+    void setFadeStep(int percent);
+    // Number of passes through the lines before the fader stops on the last one; 0: endless.
+    int RepeatCount() const { return m_repeatCount; }
+    void setRepeatCount(int count);
+    Qt::Alignment Alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment horizontal);
+    bool WordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool wrap);
+    // When on, the parent's background colour is behind the text, else the fader's own.
+    bool Transparent() const { return m_transparent; }
+    void setTransparent(bool transparent);
+    bool Active() const { return m_active; }
+    void setActive(bool active);
+
+    // -1 until the first line is selected.
+    int LineIndex() const { return m_index; }
+    QString CurrentText() const { return m_current; }
+    int Progress() const { return m_progress; }
+    // Time in ms until the next step.
+    int Interval() const { return m_interval; }
+    // Returns to the first line so far.
+    int Cycles() const { return m_cycles; }
+
+    // The picture a repaint copies to the screen: background and text(s), composed off-screen.
+    QImage image() const;
+
+    void paintFader(QPainter &p, const QRect &r) const;
+
+public slots:
+    void step();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QImage compose(QSize size) const;
+    QImage textImage(const QString &text, QSize size, QColor background) const;
+    QColor backgroundColor() const;
+    void selectNextLine();
+
+    QStringList m_lines;
+    int m_lineDelay = 1250;
+    int m_fadeDelay = 30;
+    int m_fadeStep = 4;
+    int m_repeatCount = 0;
+    Qt::Alignment m_alignment = Qt::AlignHCenter;
+    bool m_wordWrap = true;
+    bool m_transparent = true;
+    bool m_active = true;
+
+    int m_index = -1;
+    QString m_current;
+    QString m_previous;
+    int m_progress = kFullyShown;
+    int m_interval = kFirstStepDelay;
+    int m_cycles = 0;
+    QTimer *m_timer = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Title-bar switch of a form: takes the caption bar off the form's frame, keeping a fixed
+// dialog border and the client size the form sets.
+class TTitlebar : public QObject
+{
+    Q_OBJECT
+public:
+    // Flags given to the form: a dialog with the title, system menu and minimise/maximise/close
+    // hints cleared, which leaves the border in place.
+    static constexpr Qt::WindowFlags kFlagsSansTitre{Qt::Dialog | Qt::CustomizeWindowHint
+                                                     | Qt::MSWindowsFixedSizeDialogHint};
+
+    // Throws std::invalid_argument when form is null.
+    explicit TTitlebar(QWidget *form);
+
+    // The switch's own bar is never drawn; the setting is kept for the form's layout.
+    bool Visible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+
+    // False when the form had no caption left to remove (a second switch on the same form).
+    bool CaptionRemoved() const { return m_captionRemoved; }
+
+private:
+    bool m_visible = false;
+    bool m_captionRemoved = false;
+};
