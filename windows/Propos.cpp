@@ -1,6 +1,238 @@
 #include "Propos.h"
 
+#include "Ressources.h"
+
+#include "TAsUrlLabel.h"
+#include "TGradPan.h"
+#include "TImage.h"
+#include "TPopupMenu.h"
+#include "TTextFader.h"
+#include "TTitlebar.h"
+
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+constexpr QColor kNoir{0, 0, 0};
+constexpr QColor kMarine{0, 0, 128};
+constexpr QColor kBordeaux{128, 0, 0};
+constexpr QColor kJauneClair{255, 255, 128}; // the panels' side edges
+constexpr QColor kOliveFonce{108, 108, 0};   // the panels' middle
+
+const QString kAdresseWeb = QStringLiteral("https://example.org/korvelin");
+const QString kAdresseCourriel = QStringLiteral("contact@example.org");
+
+// One text row each, one at a time in the fading line.
+const QStringList kQualifications{
+    QStringLiteral("Ancienne interne des hôpitaux"),
+    QStringLiteral("Ancienne cheffe de clinique assistante"),
+    QStringLiteral("Diplôme d'études spécialisées de cardiologie"),
+    QStringLiteral("Diplôme universitaire d'électrocardiographie"),
+    QStringLiteral("Diplôme universitaire de rythmologie"),
+    QStringLiteral("Attestation d'échocardiographie"),
+    QStringLiteral("Capacité de médecine du sport"),
+    QStringLiteral("Membre d'une société savante de cardiologie"),
+    QStringLiteral("Formatrice en lecture de l'électrocardiogramme"),
+};
+
+enum class Gras { Non, Oui };
+
+struct LigneEtiquette
+{
+    QLabel *TProposForm::*membre;
+    const char *nom;
+    QRect cadre; // an empty size: the label takes the size of its text
+    int hauteur; // character height in pixels; 16 is 12 pt at 96 dpi
+    Gras gras;
+    Qt::Alignment alignement;
+    QString texte;
+};
+
+const LigneEtiquette kEtiquettes[] = {
+    {&TProposForm::Label6, "Label6", {55, 72, 289, 22}, 16, Gras::Oui, Qt::AlignHCenter,
+     QStringLiteral("Conception et réalisation")},
+    {&TProposForm::Label5, "Label5", {55, 92, 289, 22}, 21, Gras::Non, Qt::AlignHCenter,
+     QStringLiteral("Dr Maëlle Tréguier-Vasseur")},
+    {&TProposForm::Label2, "Label2", {55, 116, 289, 22}, 16, Gras::Non, Qt::AlignHCenter,
+     QStringLiteral("Médecin cardiologue")},
+    {&TProposForm::Label4, "Label4", {60, 184, 0, 0}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("Site Web :")},
+    {&TProposForm::Label1, "Label1", {74, 204, 0, 0}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("E mail :")},
+};
+
+// The panels reach past both side edges so that their borders lie outside the window.
+constexpr QRect kCadreBanniere{-6, 0, 414, 64};
+constexpr QPoint kPlaceLogo{52, 7}; // in the banner's client area: centred across it
+constexpr QRect kCadreBande{-6, 170, 414, 10};
+constexpr QRect kCadreQualifications{26, 136, 349, 25};
+constexpr QRect kCadreLienWeb{143, 184, 206, 18};
+constexpr QRect kCadreLienCourriel{135, 204, 200, 18};
+
+constexpr int kDureeLigne = 1250;  // ms a line stays fully shown
+constexpr int kDureePasFondu = 30; // ms between two steps of a cross-fade
+constexpr int kPasFondu = 4;       // percent added at each step: 25 steps a fade
+constexpr int kRepetitions = 0;    // the cycle of lines never ends
+
+QFont PoliceArial(int hauteur, Gras gras)
+{
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(hauteur);
+    police.setBold(gras == Gras::Oui);
+    // Whole-pixel glyph advances, as the layout was measured with.
+    police.setHintingPreference(QFont::PreferFullHinting);
+    return police;
+}
+
+void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adresse, const QString &url,
+                    const QColor &couleurSurvol, TTextLayout placement)
+{
+    lien->setGeometry(cadre);
+    lien->setCaption(adresse);
+    lien->setHoverCaption(adresse);
+    lien->setUrl(url);
+    const QFont police = PoliceArial(16, Gras::Non);
+    QFont survol = police;
+    survol.setUnderline(true);
+    lien->setFont(police);
+    lien->setFontColor(kNoir);
+    lien->setHoverFont(survol);
+    lien->setHoverFontColor(couleurSurvol);
+    lien->setAlignment(Qt::AlignLeft);
+    lien->setHoverAlignment(Qt::AlignLeft);
+    lien->setLayout(placement);
+    lien->setHoverLayout(placement);
+}
+
+} // namespace
+
 TProposForm::TProposForm(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("ProposForm"));
+    setWindowTitle(QStringLiteral(" A propos"));
+    setModal(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    CreerComposants();
+    setFixedSize(kTailleClient);
+    Titlebar1 = new TTitlebar(this);
+    Titlebar1->setObjectName(QStringLiteral("Titlebar1"));
+    Titlebar2 = new TTitlebar(this);
+    Titlebar2->setObjectName(QStringLiteral("Titlebar2"));
+
+    connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TProposForm::PopupMenu1Popup);
+}
+
+TProposForm::~TProposForm() = default;
+
+void TProposForm::CreerComposants()
+{
+    GradPan1 = new TGradPan(this);
+    GradPan1->setObjectName(QStringLiteral("GradPan1"));
+    GradPan1->setGeometry(kCadreBanniere);
+    GradPan1->setBackGroundEffect(TBackGroundEffect::bdVertIn);
+    GradPan1->setColorStart(kJauneClair);
+    GradPan1->setColorEnd(kOliveFonce);
+
+    Image1 = new TImage(GradPan1->ClientArea());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->move(kPlaceLogo);
+    Image1->setAutoSize(true);
+    Image1->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
+    Image1->setPicture(QImage(QString::fromLatin1(Ressources::kLogo)));
+
+    for (const LigneEtiquette &ligne : kEtiquettes) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(ligne.nom));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setAlignment(ligne.alignement | Qt::AlignTop);
+        label->setAutoFillBackground(false);
+        label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setFont(PoliceArial(ligne.hauteur, ligne.gras));
+        QPalette couleurs = label->palette();
+        couleurs.setColor(QPalette::WindowText, kNoir);
+        label->setPalette(couleurs);
+        label->setText(ligne.texte);
+        if (ligne.cadre.isEmpty()) {
+            label->move(ligne.cadre.topLeft());
+            label->adjustSize();
+        } else {
+            label->setGeometry(ligne.cadre);
+        }
+        this->*(ligne.membre) = label;
+    }
+
+    TextFader1 = new TTextFader(this);
+    TextFader1->setObjectName(QStringLiteral("TextFader1"));
+    TextFader1->setGeometry(kCadreQualifications);
+    TextFader1->setFont(PoliceArial(13, Gras::Non));
+    QPalette couleurs = TextFader1->palette();
+    couleurs.setColor(QPalette::WindowText, kNoir);
+    TextFader1->setPalette(couleurs);
+    TextFader1->setAlignment(Qt::AlignHCenter);
+    TextFader1->setWordWrap(true);
+    TextFader1->setTransparent(true);
+    TextFader1->setLines(kQualifications);
+    TextFader1->setLineDelay(kDureeLigne);
+    TextFader1->setFadeDelay(kDureePasFondu);
+    TextFader1->setFadeStep(kPasFondu);
+    TextFader1->setRepeatCount(kRepetitions);
+    // Runs from now on, shown or hidden: each showing finds the cycle where it has got to.
+    TextFader1->setActive(true);
+
+    GradPan2 = new TGradPan(this);
+    GradPan2->setObjectName(QStringLiteral("GradPan2"));
+    GradPan2->setGeometry(kCadreBande);
+    GradPan2->setBackGroundEffect(TBackGroundEffect::bdVertIn);
+    GradPan2->setColorStart(kJauneClair);
+    GradPan2->setColorEnd(kOliveFonce);
+
+    AsUrlLabel3 = new TAsUrlLabel(this);
+    AsUrlLabel3->setObjectName(QStringLiteral("AsUrlLabel3"));
+    ConfigurerLien(AsUrlLabel3, kCadreLienWeb, kAdresseWeb, kAdresseWeb, kMarine, TTextLayout::tlTop);
+
+    AsUrlLabel2 = new TAsUrlLabel(this);
+    AsUrlLabel2->setObjectName(QStringLiteral("AsUrlLabel2"));
+    ConfigurerLien(AsUrlLabel2, kCadreLienCourriel, kAdresseCourriel, QStringLiteral("mailto:") + kAdresseCourriel,
+                   kBordeaux, TTextLayout::tlCenter);
+
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+}
+
+void TProposForm::PopupMenu1Popup()
+{
+    // A modal showing ends with the cancel result; the window is hidden, not destroyed.
+    reject();
+}
+
+void TProposForm::Button1Click()
+{
+    PopupMenu1Popup();
+}
+
+void TProposForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_placee)
+        return;
+    m_placee = true;
+    if (const QScreen *ecran = screen()) {
+        QRect cadre = frameGeometry();
+        cadre.moveCenter(ecran->availableGeometry().center());
+        // An explicit move also keeps the dialog from centring itself again at the next showing.
+        move(cadre.topLeft());
+    }
+}
+
+void TProposForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Labels, links, the fading line and the panels pass a right-click on to the window.
+    PopupMenu1->Popup(event->globalPos());
+    event->accept();
 }
