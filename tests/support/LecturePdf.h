@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// Reads a printed page back (pages, page size, words with their boxes) through poppler's
+// pdfinfo and pdftotext, so that tests check the report by where its texts landed.
+
+// One word's box, in millimetres from the sheet's top-left corner.
+struct MotPdf {
+    QString texte;
+    double xMinMm = 0, yMinMm = 0, xMaxMm = 0, yMaxMm = 0;
+};
+
+// Number of pages, -1 when the file cannot be read.
+int PagesPdf(const QString &chemin);
+// Size of the first page in points, as pdfinfo gives it (595 x 842 for A4); invalid on error.
+QSizeF TaillePagePts(const QString &chemin);
+// The words of one page (1 is the first), in reading order; empty on error.
+QList<MotPdf> MotsPdf(const QString &chemin, int page = 1);
+
+// Every run of consecutive words that reads `texte` (its words split at blanks), each as one
+// box enclosing the run, with the words joined by one space as its text.
+QList<MotPdf> TrouverTextes(const QList<MotPdf> &mots, const QString &texte);
+// The first such run, if any.
+std::optional<MotPdf> TrouverTexte(const QList<MotPdf> &mots, const QString &texte);
