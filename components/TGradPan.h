@@ -23,7 +23,8 @@ public:
     void setBackGroundEffect(TBackGroundEffect effect);
 
     // The inside of the edge, where the owner parents the panel's children so that their
-    // positions count from the client area, as in the designer.
+    // positions count from the client area, as in the designer. It follows the panel's size
+    // through resize events, which a hidden panel receives when it is first shown.
     QWidget *ClientArea() const { return m_clientArea; }
 
     // Colour of stripe `index` (0 .. kStripeCount - 1) of the gradient.
