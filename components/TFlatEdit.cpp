@@ -1,0 +1,264 @@
+#include "TFlatEdit.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QValidator>
+
+namespace {
+
+// QLineEdit keeps these margins inside its contents rectangle on its own.
+constexpr int kLineEditHorizontalMargin = 2;
+constexpr int kLineEditVerticalMargin = 1;
+constexpr int kNoLimit = 32767; // QLineEdit's own default maximum length
+
+// Routes every edit (typing, paste, drop, program write) through capitals.
+class UpperCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+TFlatEdit::TFlatEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setFrame(false);
+    // With no frame the style paints no panel, so the widget fills its own background.
+    setAutoFillBackground(true);
+    applyMargins();
+    applyColors();
+    applyFocusPolicy();
+    connect(this, &QLineEdit::textChanged, this, &TFlatEdit::changed);
+}
+
+QString TFlatEdit::Text() const
+{
+    return QLineEdit::text();
+}
+
+void TFlatEdit::setText(const QString &text)
+{
+    const QString held = m_charCase == TCharCase::ecUpperCase ? text.toUpper() : text;
+    if (held == Text())
+        return;
+    writeText(held);
+}
+
+void TFlatEdit::writeText(const QString &text)
+{
+    QLineEdit::setText(text);
+}
+
+void TFlatEdit::setCharCase(TCharCase charCase)
+{
+    if (charCase == m_charCase)
+        return;
+    m_charCase = charCase;
+    if (m_charCase == TCharCase::ecUpperCase) {
+        if (!m_upperCase)
+            m_upperCase = new UpperCaseValidator(this);
+        setValidator(m_upperCase);
+        writeText(QLineEdit::text().toUpper());
+    } else {
+        setValidator(nullptr);
+    }
+}
+
+void TFlatEdit::setMaxLength(int length)
+{
+    length = qMax(0, length);
+    if (length == m_maxLength)
+        return;
+    m_maxLength = length;
+    QLineEdit::setMaxLength(length > 0 ? length : kNoLimit);
+}
+
+void TFlatEdit::setColorFlat(QColor color)
+{
+    if (color == m_colorFlat)
+        return;
+    m_colorFlat = color;
+    applyColors();
+}
+
+void TFlatEdit::setColorFocused(QColor color)
+{
+    if (color == m_colorFocused)
+        return;
+    m_colorFocused = color;
+    applyColors();
+}
+
+void TFlatEdit::setColorBorder(QColor color)
+{
+    if (color == m_colorBorder)
+        return;
+    m_colorBorder = color;
+    update();
+}
+
+QColor TFlatEdit::currentColor() const
+{
+    return hasFocus() ? m_colorFocused : m_colorFlat;
+}
+
+void TFlatEdit::setDragOnPress(bool on)
+{
+    if (on == m_dragOnPress)
+        return;
+    m_dragOnPress = on;
+    applyFocusPolicy();
+}
+
+void TFlatEdit::setTabStop(bool on)
+{
+    if (on == m_tabStop)
+        return;
+    m_tabStop = on;
+    applyFocusPolicy();
+}
+
+void TFlatEdit::setBordered(bool on)
+{
+    if (on == m_bordered)
+        return;
+    m_bordered = on;
+    applyMargins();
+    update();
+}
+
+void TFlatEdit::applyColors()
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, currentColor());
+    pal.setColor(QPalette::Window, currentColor());
+    setPalette(pal);
+    update();
+}
+
+void TFlatEdit::applyFocusPolicy()
+{
+    // A field that drags on press must not take the focus from the click that starts the drag.
+    if (m_tabStop)
+        setFocusPolicy(m_dragOnPress ? Qt::TabFocus : Qt::StrongFocus);
+    else
+        setFocusPolicy(m_dragOnPress ? Qt::NoFocus : Qt::ClickFocus);
+}
+
+void TFlatEdit::applyMargins()
+{
+    if (!m_bordered) {
+        setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    // Together with the line edit's own margins the text starts inside border and margin.
+    setTextMargins(kFrameWidth - kLineEditHorizontalMargin, kFrameWidth - kLineEditVerticalMargin,
+                   kFrameWidth - kLineEditHorizontalMargin, kFrameWidth - kLineEditVerticalMargin);
+}
+
+void TFlatEdit::paintFrame(QPainter &painter, const QRect &rect) const
+{
+    if (!m_bordered)
+        return;
+    const QRegion margin = QRegion(rect.adjusted(kBorderWidth, kBorderWidth, -kBorderWidth, -kBorderWidth))
+                               .subtracted(QRegion(rect.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth)));
+    for (const QRect &part : margin)
+        painter.fillRect(part, currentColor());
+    painter.setPen(m_colorBorder);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void TFlatEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    paintFrame(painter, rect());
+}
+
+void TFlatEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    applyColors();
+}
+
+void TFlatEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    applyColors();
+}
+
+void TFlatEdit::startDrag()
+{
+    if (m_dragging)
+        return;
+    m_dragging = true;
+    m_hadCursorBeforeDrag = testAttribute(Qt::WA_SetCursor);
+    m_cursorBeforeDrag = cursor();
+    setCursor(Qt::ForbiddenCursor);
+}
+
+void TFlatEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        event->accept();
+        return;
+    }
+    if (m_dragOnPress && event->button() == Qt::LeftButton) {
+        startDrag();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TFlatEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click starts a drag again instead of selecting a word.
+    if (m_dragging || (m_dragOnPress && event->button() == Qt::LeftButton)) {
+        startDrag();
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(event);
+}
+
+void TFlatEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TFlatEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        if (event->button() == Qt::LeftButton) {
+            m_dragging = false;
+            if (m_hadCursorBeforeDrag)
+                setCursor(m_cursorBeforeDrag);
+            else
+                unsetCursor();
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void TFlatEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The field's own edit menu answers the right-click; the window's menu must not see it.
+    QLineEdit::contextMenuEvent(event);
+    event->accept();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QColor>
+#include <QCursor>
+#include <QLineEdit>
+
+class QValidator;
+
+enum class TCharCase { ecNormal, ecUpperCase };
+
+// Single-line text field of the main window with the flat look: a thin border and no raised edge.
+class TFlatEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    static constexpr QColor kColorBorder{160, 150, 131};
+    static constexpr int kBorderWidth = 1;
+    static constexpr int kMarginWidth = 2; // background colour kept free around the text
+    static constexpr int kFrameWidth = kBorderWidth + kMarginWidth;
+
+    explicit TFlatEdit(QWidget *parent = nullptr);
+
+    // Virtual so that a field reached through this type keeps the masked edit's fitting.
+    virtual QString Text() const;
+    virtual void setText(const QString &text);
+
+    TCharCase CharCase() const { return m_charCase; }
+    void setCharCase(TCharCase charCase);
+
+    bool ReadOnly() const { return isReadOnly(); }
+
+    // 0 means no limit.
+    int MaxLength() const { return m_maxLength; }
+    void setMaxLength(int length);
+
+    QColor ColorFlat() const { return m_colorFlat; }
+    void setColorFlat(QColor color);
+    QColor ColorFocused() const { return m_colorFocused; }
+    void setColorFocused(QColor color);
+    QColor ColorBorder() const { return m_colorBorder; }
+    void setColorBorder(QColor color);
+    // The background in use now: the focus colour while the field has the focus.
+    QColor currentColor() const;
+
+    // A left press starts a drag that nothing accepts: no focus, no caret, a no-drop pointer until release.
+    bool DragOnPress() const { return m_dragOnPress; }
+    void setDragOnPress(bool on);
+    bool dragging() const { return m_dragging; }
+
+    bool TabStop() const { return m_tabStop; }
+    void setTabStop(bool on);
+
+    // Off when the field is the text part of a larger flat control that draws the frame itself.
+    bool Bordered() const { return m_bordered; }
+    void setBordered(bool on);
+
+    void paintFrame(QPainter &painter, const QRect &rect) const;
+
+signals:
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+    // The plain line-edit write, for subclasses that fit the text first.
+    void writeText(const QString &text);
+
+private:
+    void applyColors();
+    void applyFocusPolicy();
+    void applyMargins();
+    void startDrag();
+
+    TCharCase m_charCase = TCharCase::ecNormal;
+    QValidator *m_upperCase = nullptr;
+    int m_maxLength = 0;
+    QColor m_colorFlat = Qt::white;
+    QColor m_colorFocused = Qt::white;
+    QColor m_colorBorder = kColorBorder;
+    bool m_dragOnPress = false;
+    bool m_dragging = false;
+    QCursor m_cursorBeforeDrag;
+    bool m_hadCursorBeforeDrag = false;
+    bool m_tabStop = true;
+    bool m_bordered = true;
+};
