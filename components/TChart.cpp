@@ -260,7 +260,8 @@ TChartLayout TChart::Layout(const QRect &r, const QPaintDevice *device) const
             const int left = int(std::lround(x0 + (subWidth - barWidth) / 2));
             const int right = int(std::lround(x0 + (subWidth + barWidth) / 2));
             const int centre = (left + right) / 2;
-            const double v = bar.Value * series->YValues().Multiplier;
+            // A skipped point keeps its slot and label; it lies flat on the zero line.
+            const double v = point.Drawn ? bar.Value * series->YValues().Multiplier : 0;
             const int yValue = yOf(v);
             const int faceTop = std::min(yValue, layout.ZeroY);
             const int faceBottom = std::max(yValue, layout.ZeroY);
