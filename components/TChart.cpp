@@ -170,7 +170,7 @@ TChartLayout TChart::Layout(const QRect &r, const QPaintDevice *device) const
     int bottom = inner.top() + inner.height(); // one past the last row
 
     if (s.Title.Visible) {
-        const int lineHeight = QFontMetrics(s.Title.Font.Font, device).height();
+        const int lineHeight = QFontMetrics(s.Title.Font, device).height();
         for (qsizetype i = 0; i < s.Title.Text.size(); ++i) {
             layout.TitleLines.append(QRect(inner.left(), top, inner.width(), lineHeight));
             top += lineHeight;
@@ -178,14 +178,14 @@ TChartLayout TChart::Layout(const QRect &r, const QPaintDevice *device) const
         top += kTitleGap;
     }
     if (s.Foot.Visible) {
-        const int lineHeight = QFontMetrics(s.Foot.Font.Font, device).height();
+        const int lineHeight = QFontMetrics(s.Foot.Font, device).height();
         for (qsizetype i = s.Foot.Text.size(); i > 0; --i) {
             bottom -= lineHeight;
             layout.FootLines.prepend(QRect(inner.left(), bottom, inner.width(), lineHeight));
         }
         bottom -= kTitleGap;
     }
-    const QFontMetrics labelMetrics(s.BottomAxis.LabelsFont.Font, device);
+    const QFontMetrics labelMetrics(s.BottomAxis.LabelsFont, device);
     const int labelsTop = bottom - labelMetrics.height();
     if (s.BottomAxis.Visible)
         bottom = labelsTop - kLabelGap;
@@ -323,7 +323,7 @@ void TChart::paintChart(QPainter &p, const QRect &r) const
         const QRect area = std::accumulate(lines.begin(), lines.end(), QRect(), [](QRect a, QRect b) { return a | b; });
         if (title.BrushStyle != Qt::NoBrush)
             p.fillRect(area, QBrush(shade(title.BrushColor), title.BrushStyle));
-        p.setFont(title.Font.Font);
+        p.setFont(title.Font);
         p.setPen(shade(title.Font.Color));
         for (qsizetype i = 0; i < lines.size(); ++i)
             p.drawText(lines[i], Qt::AlignHCenter | Qt::AlignTop, title.Text.value(i));
@@ -379,7 +379,7 @@ void TChart::paintChart(QPainter &p, const QRect &r) const
     p.restore();
 
     if (s.BottomAxis.Visible) {
-        p.setFont(s.BottomAxis.LabelsFont.Font);
+        p.setFont(s.BottomAxis.LabelsFont);
         p.setPen(shade(s.BottomAxis.LabelsFont.Color));
         for (const TChartPointLayout &point : layout.Points) {
             const QString &label = point.Series->Bar(point.Index).Label;

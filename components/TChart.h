@@ -21,10 +21,15 @@ enum class TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 enum class TBackImageMode { pbmStretch, pbmTile, pbmCenter };
 
-struct TChartFont
+// A font of the chart's texts with the colour they are written in.
+struct TChartFont : public QFont
 {
-    QFont Font = ArialPixels(11);
-    QColor Color = Qt::black;
+    TChartFont(const QFont &font = ArialPixels(11), const QColor &color = Qt::black)
+        : QFont(font)
+        , Color(color)
+    {
+    }
+    QColor Color;
     friend bool operator==(const TChartFont &, const TChartFont &) = default;
 };
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -108,6 +109,20 @@ protected:
     }
 };
 
+// Records the context menus that reach it, so a test can tell one was passed up.
+class Window : public QWidget
+{
+public:
+    int menus = 0;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        ++menus;
+        e->accept();
+    }
+};
+
 void addSix(TBarSeries &series, const QList<double> &values)
 {
     for (int i = 0; i < 6; ++i)
@@ -143,6 +158,7 @@ private slots:
     void changeRequestsALaterRepaint_data();
     void changeRequestsALaterRepaint();
     void hiddenChartIsNotPainted();
+    void rightClickReachesTheWindow();
 };
 
 void tst_TChart::addBarAppendsInOrderAndClearRestarts()
@@ -584,6 +600,21 @@ void tst_TChart::hiddenChartIsNotPainted()
 
     chart->show(); // the same counter sees a paint once the chart may be drawn
     QVERIFY(QTest::qWaitFor([&] { return counter.paints > 0; }));
+}
+
+// The windows close, or ask to quit, on a right-click anywhere, the chart included.
+void tst_TChart::rightClickReachesTheWindow()
+{
+    Window window;
+    window.resize(300, 400);
+    auto *chart = new TChart(&window);
+    chart->setGeometry(QRect(QPoint(10, 10), kMainChart));
+    chart->AddSeries()->AddBar(400, QStringLiteral("MESURE"), kOlive);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 200), chart->mapToGlobal(QPoint(50, 200)));
+    QApplication::sendEvent(chart, &event);
+    QCOMPARE(window.menus, 1);
 }
 
 int main(int argc, char **argv)
