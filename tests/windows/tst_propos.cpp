@@ -1,0 +1,449 @@
+#include "Propos.h"
+
+#include "Support.h"
+
+#include "TAsUrlLabel.h"
+#include "TGradPan.h"
+#include "TImage.h"
+#include "TTextFader.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kLaisseeOuverte = 42; // exec()'s result when the test itself had to close the window
+
+struct Ouverture
+{
+    int resultat = -1;
+    QWidget *modal = nullptr;
+    QPoint position;
+};
+
+// Opens the window with exec(), runs `action` inside its modal loop and reports how the loop ended.
+Ouverture OuvrirModal(QDialog &fenetre, const std::function<void()> &action)
+{
+    Ouverture ouverture;
+    Support::SurProchainModal([&](QWidget *modal) {
+        ouverture.modal = modal;
+        ouverture.position = fenetre.pos();
+        action();
+        if (fenetre.isVisible())
+            fenetre.done(kLaisseeOuverte);
+    });
+    ouverture.resultat = fenetre.exec();
+    return ouverture;
+}
+
+void ClicDroit(QWidget *cible)
+{
+    const QPoint point(cible->width() / 2, cible->height() / 2);
+    QContextMenuEvent evenement(QContextMenuEvent::Mouse, point, cible->mapToGlobal(point));
+    QApplication::sendEvent(cible, &evenement);
+}
+
+bool ContientCouleur(const QImage &image, const QColor &couleur)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == couleur)
+                return true;
+    return false;
+}
+
+// The host part of an address, "mailto:" ones included.
+QString Domaine(const QString &adresse)
+{
+    const QUrl url(adresse);
+    if (url.scheme() == QLatin1String("mailto"))
+        return url.path().section(u'@', 1);
+    return url.host();
+}
+
+} // namespace
+
+class tst_Propos : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void fenetreSansTitre();
+    void elements_data();
+    void elements();
+    void etiquettes_data();
+    void etiquettes();
+    void lignesDuFondu();
+    void fonduTourneFenetreCachee();
+    void liens_data();
+    void liens();
+    void clicGaucheOuvreLeLien_data();
+    void clicGaucheOuvreLeLien();
+    void clicDroitSurUnLienFermeSansOuvrir_data();
+    void clicDroitSurUnLienFermeSansOuvrir();
+    void clicDroitFerme_data();
+    void clicDroitFerme();
+    void button1ClickFerme();
+    void rouverteAuMemeEndroit();
+
+private:
+    std::unique_ptr<TProposForm> m_fenetre;
+    QList<QUrl> m_ouvertes;
+};
+
+void tst_Propos::init()
+{
+    m_ouvertes.clear();
+    TAsUrlLabel::setOpener([this](const QUrl &url) { m_ouvertes.append(url); });
+    m_fenetre = std::make_unique<TProposForm>();
+}
+
+void tst_Propos::cleanup()
+{
+    m_fenetre.reset();
+    TAsUrlLabel::setOpener({});
+}
+
+void tst_Propos::fenetreSansTitre()
+{
+    TProposForm &f = *m_fenetre;
+    QCOMPARE(f.size(), QSize(401, 236));
+    QCOMPARE(f.minimumSize(), QSize(401, 236));
+    QCOMPARE(f.maximumSize(), QSize(401, 236));
+    const Qt::WindowFlags flags = f.windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::FramelessWindowHint)); // the dialog border stays
+    QVERIFY(f.isModal());
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.palette().color(QPalette::Window), f.palette().color(QPalette::Button));
+}
+
+void tst_Propos::elements_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QRect>("cadre");
+    QTest::newRow("GradPan1 reaches past both side edges") << QStringLiteral("GradPan1") << QRect(-6, 0, 414, 64);
+    QTest::newRow("GradPan2 stripe under the credits") << QStringLiteral("GradPan2") << QRect(-6, 170, 414, 10);
+    QTest::newRow("TextFader1") << QStringLiteral("TextFader1") << QRect(26, 136, 349, 25);
+    QTest::newRow("AsUrlLabel3 web site") << QStringLiteral("AsUrlLabel3") << QRect(143, 184, 206, 18);
+    QTest::newRow("AsUrlLabel2 e-mail") << QStringLiteral("AsUrlLabel2") << QRect(135, 204, 200, 18);
+    QTest::newRow("Image1 in the banner's client area") << QStringLiteral("Image1") << QRect(52, 7, 306, 45);
+}
+
+void tst_Propos::elements()
+{
+    QFETCH(QString, nom);
+    QFETCH(QRect, cadre);
+    const auto *element = m_fenetre->findChild<QWidget *>(nom);
+    QVERIFY(element);
+    QCOMPARE(element->geometry(), cadre);
+    QVERIFY(element->isVisibleTo(m_fenetre.get()));
+    if (const auto *panneau = qobject_cast<const TGradPan *>(element)) {
+        QCOMPARE(panneau->parentWidget(), m_fenetre.get());
+        QCOMPARE(panneau->ColorStart(), QColor(255, 255, 128));
+        QCOMPARE(panneau->ColorEnd(), QColor(108, 108, 0));
+        QCOMPARE(panneau->BackGroundEffect(), TBackGroundEffect::bdVertIn);
+    }
+    if (const auto *logo = qobject_cast<const TImage *>(element)) {
+        QCOMPARE(logo->parentWidget(), m_fenetre->GradPan1->ClientArea());
+        QVERIFY(logo->Transparent());
+        QCOMPARE(logo->Picture().size(), QSize(306, 45));
+        // Black, keyed out, shows the banner behind the logo's bottom-left corner.
+        const QImage image = m_fenetre->grab().toImage();
+        const QPoint coin = logo->mapTo(m_fenetre.get(), QPoint(0, logo->height() - 1));
+        QVERIFY(image.pixelColor(coin) != QColor(Qt::black));
+    }
+}
+
+void tst_Propos::etiquettes_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QRect>("cadre"); // an empty size: sized to the text
+    QTest::addColumn<int>("hauteur");
+    QTest::addColumn<bool>("gras");
+    QTest::addColumn<Qt::Alignment>("alignement");
+    QTest::addColumn<QString>("texte"); // empty: the credit text is ours, only its fit is checked
+
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
+    const Qt::Alignment gauche = Qt::AlignLeft | Qt::AlignTop;
+    QTest::newRow("Label6 lead-in, bold") << QStringLiteral("Label6") << QRect(55, 72, 289, 22) << 16 << true << centre
+                                          << QString();
+    QTest::newRow("Label5 author, 21 px") << QStringLiteral("Label5") << QRect(55, 92, 289, 22) << 21 << false << centre
+                                          << QString();
+    QTest::newRow("Label2 profession") << QStringLiteral("Label2") << QRect(55, 116, 289, 22) << 16 << false << centre
+                                       << QString();
+    QTest::newRow("Label4 sized to its text") << QStringLiteral("Label4") << QRect(60, 184, 0, 0) << 16 << true
+                                              << gauche << QStringLiteral("Site Web :");
+    QTest::newRow("Label1 sized to its text") << QStringLiteral("Label1") << QRect(74, 204, 0, 0) << 16 << true
+                                              << gauche << QStringLiteral("E mail :");
+}
+
+void tst_Propos::etiquettes()
+{
+    QFETCH(QString, nom);
+    QFETCH(QRect, cadre);
+    QFETCH(int, hauteur);
+    QFETCH(bool, gras);
+    QFETCH(Qt::Alignment, alignement);
+    QFETCH(QString, texte);
+
+    const auto *label = m_fenetre->findChild<QLabel *>(nom);
+    QVERIFY(label);
+    QVERIFY(!label->text().isEmpty());
+    if (!texte.isEmpty())
+        QCOMPARE(label->text(), texte);
+    QCOMPARE(label->pos(), cadre.topLeft());
+    if (cadre.isEmpty())
+        QCOMPARE(label->size(), label->sizeHint());
+    else
+        QCOMPARE(label->size(), cadre.size());
+    QCOMPARE(label->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(label->font().pixelSize(), hauteur);
+    QCOMPARE(label->font().bold(), gras);
+    QCOMPARE(label->alignment(), alignement);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(!label->wordWrap());
+    QVERIFY(!label->autoFillBackground());
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+    // One row: the whole text within the label's width.
+    QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
+             qPrintable(label->text()));
+}
+
+void tst_Propos::lignesDuFondu()
+{
+    const TTextFader *fondu = m_fenetre->TextFader1;
+    QCOMPARE(fondu->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(fondu->font().pixelSize(), 13);
+    QVERIFY(!fondu->font().bold());
+    QCOMPARE(fondu->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(fondu->Alignment(), Qt::AlignHCenter);
+    QVERIFY(fondu->WordWrap());
+    QVERIFY(fondu->Transparent());
+    QVERIFY(fondu->Active());
+    QCOMPARE(fondu->LineDelay(), 1250);
+    QCOMPARE(fondu->FadeDelay(), 30);
+    QCOMPARE(fondu->FadeStep(), 4);
+    QCOMPARE(fondu->RepeatCount(), 0);
+
+    const QStringList lignes = fondu->Lines();
+    QCOMPARE(lignes.size(), 9);
+    QCOMPARE(QSet<QString>(lignes.cbegin(), lignes.cend()).size(), 9);
+    const QFontMetrics mesure(fondu->font());
+    for (const QString &ligne : lignes) {
+        QVERIFY(!ligne.trimmed().isEmpty());
+        // Wrapped to the fader's width, it still takes a single row.
+        const QRect place = mesure.boundingRect(QRect(0, 0, fondu->width(), 1000), Qt::TextWordWrap, ligne);
+        QVERIFY2(place.height() == mesure.height() && place.height() <= fondu->height(), qPrintable(ligne));
+    }
+}
+
+void tst_Propos::fonduTourneFenetreCachee()
+{
+    TTextFader *fondu = m_fenetre->TextFader1;
+    QVERIFY(!m_fenetre->isVisible());
+    // Its timer runs from the window's creation, the window never shown.
+    const auto *minuterie = fondu->findChild<QTimer *>();
+    QVERIFY(minuterie);
+    QVERIFY(minuterie->isActive());
+    QCOMPARE(fondu->LineIndex(), -1);
+
+    fondu->step();
+    QCOMPARE(fondu->LineIndex(), 0);
+    QCOMPARE(fondu->CurrentText(), fondu->Lines().first());
+    for (int pas = 1; pas < 25; ++pas)
+        fondu->step();
+    QCOMPARE(fondu->Progress(), 100);
+    QCOMPARE(fondu->Interval(), 1250);
+    const QImage image = fondu->image();
+    QVERIFY(ContientCouleur(image, QColor(Qt::black)));
+    QCOMPARE(image.pixelColor(0, 0), m_fenetre->palette().color(QPalette::Button));
+
+    // Three lines on, still hidden: showing the window goes on from there.
+    for (int pas = 0; pas < 3 * 25; ++pas)
+        fondu->step();
+    QCOMPARE(fondu->LineIndex(), 3);
+    QVERIFY(!m_fenetre->isVisible());
+    int ligneOuverte = -1;
+    OuvrirModal(*m_fenetre, [&] { ligneOuverte = fondu->LineIndex(); });
+    QCOMPARE(ligneOuverte, 3);
+    QVERIFY(minuterie->isActive());
+}
+
+void tst_Propos::liens_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("prefixe");
+    QTest::addColumn<QColor>("survol");
+    QTest::addColumn<TTextLayout>("placement");
+    QTest::newRow("web site: navy, top") << QStringLiteral("AsUrlLabel3") << QString() << QColor(0, 0, 128)
+                                         << TTextLayout::tlTop;
+    QTest::newRow("e-mail: maroon, centre") << QStringLiteral("AsUrlLabel2") << QStringLiteral("mailto:")
+                                            << QColor(128, 0, 0) << TTextLayout::tlCenter;
+}
+
+void tst_Propos::liens()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, prefixe);
+    QFETCH(QColor, survol);
+    QFETCH(TTextLayout, placement);
+
+    auto *lien = m_fenetre->findChild<TAsUrlLabel *>(nom);
+    QVERIFY(lien);
+    const QString adresse = lien->Caption();
+    QVERIFY(!adresse.isEmpty());
+    QCOMPARE(lien->Url(), prefixe + adresse);
+    QCOMPARE(lien->HoverCaption(), adresse);
+    const QString domaine = Domaine(lien->Url());
+    QVERIFY2(domaine == QLatin1String("example.org") || domaine == QLatin1String("example.com")
+                 || domaine.endsWith(QLatin1String(".example.org")) || domaine.endsWith(QLatin1String(".example.com")),
+             qPrintable(domaine));
+
+    QCOMPARE(lien->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(lien->font().pixelSize(), 16);
+    QVERIFY(!lien->font().bold());
+    QVERIFY(!lien->font().underline());
+    QCOMPARE(lien->FontColor(), QColor(Qt::black));
+    QCOMPARE(lien->HoverFont().pixelSize(), 16);
+    QVERIFY(lien->HoverFont().underline());
+    QCOMPARE(lien->HoverFontColor(), survol);
+    QCOMPARE(lien->Alignment(), Qt::AlignLeft);
+    QCOMPARE(lien->HoverAlignment(), Qt::AlignLeft);
+    QCOMPARE(lien->Layout(), placement);
+    QCOMPARE(lien->HoverLayout(), placement);
+    QCOMPARE(lien->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(QFontMetrics(lien->font()).horizontalAdvance(adresse) <= lien->width());
+    QVERIFY(QFontMetrics(lien->HoverFont()).horizontalAdvance(adresse) <= lien->width());
+
+    // Black at rest, the hover colour under the pointer, black again once it has left.
+    QVERIFY(!ContientCouleur(lien->grab().toImage(), survol));
+    QEvent entree(QEvent::Enter);
+    QApplication::sendEvent(lien, &entree);
+    QVERIFY(ContientCouleur(lien->grab().toImage(), survol));
+    QEvent sortie(QEvent::Leave);
+    QApplication::sendEvent(lien, &sortie);
+    const QImage repos = lien->grab().toImage();
+    QVERIFY(!ContientCouleur(repos, survol));
+    QVERIFY(ContientCouleur(repos, QColor(Qt::black)));
+}
+
+void tst_Propos::clicGaucheOuvreLeLien_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("blancs"); // put around the address before the click
+    QTest::newRow("web site") << QStringLiteral("AsUrlLabel3") << QString();
+    QTest::newRow("e-mail") << QStringLiteral("AsUrlLabel2") << QString();
+    QTest::newRow("web site, blanks around the address") << QStringLiteral("AsUrlLabel3") << QStringLiteral("  ");
+    QTest::newRow("e-mail, blanks around the address") << QStringLiteral("AsUrlLabel2") << QStringLiteral(" ");
+}
+
+void tst_Propos::clicGaucheOuvreLeLien()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, blancs);
+    auto *lien = m_fenetre->findChild<TAsUrlLabel *>(nom);
+    QVERIFY(lien);
+    const QString adresse = lien->Url();
+    lien->setUrl(blancs + adresse + blancs);
+
+    bool ouverte = false;
+    const Ouverture ouverture = OuvrirModal(*m_fenetre, [&] {
+        QTest::mouseClick(lien, Qt::LeftButton, {}, QPoint(5, lien->height() / 2));
+        ouverte = m_fenetre->isVisible();
+    });
+    QCOMPARE(m_ouvertes, QList<QUrl>{QUrl(adresse)});
+    QVERIFY(ouverte);
+    QCOMPARE(ouverture.resultat, kLaisseeOuverte); // still open until the test closed it
+}
+
+void tst_Propos::clicDroitSurUnLienFermeSansOuvrir_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::newRow("web site") << QStringLiteral("AsUrlLabel3");
+    QTest::newRow("e-mail") << QStringLiteral("AsUrlLabel2");
+}
+
+void tst_Propos::clicDroitSurUnLienFermeSansOuvrir()
+{
+    QFETCH(QString, nom);
+    auto *lien = m_fenetre->findChild<TAsUrlLabel *>(nom);
+    QVERIFY(lien);
+    const Ouverture ouverture = OuvrirModal(*m_fenetre, [lien] {
+        QTest::mouseClick(lien, Qt::RightButton, {}, QPoint(5, lien->height() / 2));
+        ClicDroit(lien);
+    });
+    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
+    QVERIFY(!m_fenetre->isVisible());
+    QVERIFY(m_ouvertes.isEmpty());
+}
+
+void tst_Propos::clicDroitFerme_data()
+{
+    QTest::addColumn<QString>("cible");
+    QTest::newRow("on the background") << QString();
+    QTest::newRow("on the author's name") << QStringLiteral("Label5");
+    QTest::newRow("on the fading line") << QStringLiteral("TextFader1");
+    QTest::newRow("on the banner") << QStringLiteral("GradPan1");
+    QTest::newRow("on the logo") << QStringLiteral("Image1");
+    QTest::newRow("on the stripe") << QStringLiteral("GradPan2");
+}
+
+void tst_Propos::clicDroitFerme()
+{
+    QFETCH(QString, cible);
+    TProposForm &f = *m_fenetre;
+    QWidget *widget = cible.isEmpty() ? &f : f.findChild<QWidget *>(cible);
+    QVERIFY(widget);
+
+    const Ouverture ouverture = OuvrirModal(f, [widget] { ClicDroit(widget); });
+    QCOMPARE(ouverture.modal, &f);
+    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
+    QVERIFY(!f.isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(m_ouvertes.isEmpty());
+}
+
+void tst_Propos::button1ClickFerme()
+{
+    TProposForm &f = *m_fenetre;
+    const Ouverture ouverture = OuvrirModal(f, [&f] { f.Button1Click(); });
+    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
+    QVERIFY(!f.isVisible());
+}
+
+void tst_Propos::rouverteAuMemeEndroit()
+{
+    TProposForm &f = *m_fenetre;
+    const Ouverture premiere = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    QCOMPARE(premiere.resultat, int(QDialog::Rejected));
+    const QRect ecran = f.screen()->availableGeometry();
+    QRect cadre = f.frameGeometry();
+    cadre.moveTopLeft(premiere.position);
+    QVERIFY2((cadre.center() - ecran.center()).manhattanLength() <= 1,
+             qPrintable(QStringLiteral("window at %1, %2").arg(premiere.position.x()).arg(premiere.position.y())));
+
+    const Ouverture seconde = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    QCOMPARE(seconde.position, premiere.position);
+
+    // Only the first showing centres: a window put elsewhere is not brought back to the middle.
+    const QPoint ailleurs = ecran.topLeft() + QPoint(10, 20);
+    f.move(ailleurs);
+    const Ouverture troisieme = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    QCOMPARE(troisieme.position, ailleurs);
+}
+
+QTEST_MAIN(tst_Propos)
+#include "tst_propos.moc"
