@@ -3,6 +3,8 @@
 #include "Dialogues.h"
 #include "TextesValeurs.h"
 
+#include <QFont>
+
 #include <exception>
 
 TApplication::TApplication(int &argc, char **argv)
@@ -11,6 +13,9 @@ TApplication::TApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("korvelin"));
     setApplicationDisplayName(kTitreApplication);
     setApplicationVersion(QStringLiteral("1.0"));
+    // The main window's font is a Windows bitmap font; Liberation Sans has the
+    // metrics of Arial, which is closest in width.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     RelireReglagesRegionaux();
 }
 

@@ -1,0 +1,67 @@
+// The main window's Imprimer action.
+#include "Principal.h"
+
+#include "Dialogues.h"
+#include "Erreurs.h"
+#include "Impression.h"
+#include "Korvelin.h"
+#include "TFlatComboBox.h"
+#include "TFlatEdit.h"
+#include "TFlatMaskEdit.h"
+#include "TFlatSpinEditInteger.h"
+#include "TQRLabel.h"
+#include "TextesValeurs.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// True when the results on the window were not computed from the heart rate and QT it shows:
+// printing them as they stand would put on paper values that belong to other inputs.
+bool PagePerimee(const TForm1 &fiche)
+{
+    const std::array<const TFlatEdit *, 6> resultats{fiche.EDITBAZETT, fiche.EDITFRIDERICIA, fiche.EDITHODGES,
+                                                     fiche.EDITKARJALAINEN, fiche.EDITRAUTAHARJU, fiche.EDITSAGIE};
+    if (std::all_of(resultats.begin(), resultats.end(), [](const TFlatEdit *e) { return e->Text().isEmpty(); }))
+        return false; // after Annuler there is nothing to bring up to date
+    const auto differe = [](const QString &texte, double valeur) {
+        try {
+            return double(EntierDuTexte(texte)) != valeur;
+        } catch (const EConvertError &) {
+            return true; // Valider reports the bad input itself
+        }
+    };
+    return differe(fiche.EDITFREQUENCE->Text(), fiche.ResultatsQT.Frequence)
+           || differe(fiche.EDITMAXIMAL->Text(), fiche.ResultatsQT.QTMesure);
+}
+
+} // namespace
+
+void TForm1::XiButton1Click()
+{
+    if (!DemanderConfirmation(QStringLiteral("Imprimer le contenu de la fiche en cours ?         ")))
+        return;
+    if (PagePerimee(*this))
+        XiButton5Click();
+
+    TQuickReportImage &rapport = *QuickReportImage;
+    rapport.QRLabel2->setText(EditNOM->Text());
+    rapport.QRLabel3->setText(EditPRENOM->Text());
+    rapport.QRLabel4->setText(EditNAISSANCE->Text());
+    rapport.QRLabel5->setText(EditEXAMEN->Text());
+    rapport.QRLabel38->setText(COMBOSEX->Text());
+    rapport.QRLabel39->setText(EDITFREQUENCE->Text());
+    rapport.QRLabel40->setText(EDITINTERVALLE->Text());
+    rapport.QRLabel41->setText(EDITMAXIMAL->Text());
+    rapport.QRLabel8->setText(EDITBAZETT->Text());
+    rapport.QRLabel10->setText(EDITFRIDERICIA->Text());
+    rapport.QRLabel12->setText(EDITHODGES->Text());
+    rapport.QRLabel18->setText(EDITKARJALAINEN->Text());
+    rapport.QRLabel6->setText(EDITRAUTAHARJU->Text());
+    rapport.QRLabel33->setText(EDITSAGIE->Text());
+
+    // The report prints the chart of this window, whichever window set it was made for.
+    rapport.setSourceChart(Chart2);
+    rapport.Print();
+}

@@ -1,0 +1,556 @@
+#include "Principal.h"
+
+#include "Dialogues.h"
+#include "Flottant.h"
+#include "Graphiques.h"
+#include "Formules.h"
+#include "Korvelin.h"
+#include "Propos.h"
+#include "Ressources.h"
+#include "TextesValeurs.h"
+
+#include "TAsUrlLabel.h"
+#include "TBarSeries.h"
+#include "TChart.h"
+#include "TFlatComboBox.h"
+#include "TFlatEdit.h"
+#include "TFlatMaskEdit.h"
+#include "TFlatSpinEditInteger.h"
+#include "TGradPan.h"
+#include "TImage.h"
+#include "TPopupMenu.h"
+#include "TTitlebar.h"
+#include "TWavePanel.h"
+#include "TXPThemeAPI.h"
+#include "TXiButton.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+constexpr QSize kTailleClient{792, 566};
+
+constexpr QColor kJaunePale{255, 248, 179}; // stored 11794687: the fields the user works with
+constexpr QColor kBlanc{255, 255, 255};
+constexpr QColor kNoir{0, 0, 0};
+constexpr QColor kRougeSombre{148, 39, 48}; // stored 3155860
+constexpr QColor kOliveSombre{70, 70, 0};   // stored 17990
+constexpr QColor kBordeaux{128, 0, 0};
+constexpr QColor kJauneClair{255, 255, 128}; // stored 8454143
+constexpr QColor kJauneTresClair{255, 255, 232}; // stored 15269887
+constexpr QColor kOliveFonce{108, 108, 0};  // stored 27756
+constexpr QColor kBleu{0, 128, 192};        // stored 12615680
+constexpr QColor kRoseEnfonce{182, 99, 105}; // stored 6906806, pressed Valider, Imprimer, Formules
+constexpr QColor kRougeEnfonce{148, 39, 48}; // pressed Annuler, A propos, Quitter
+
+const QString kQuestionQuitter = QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
+const QString kNoticeDroits = QStringLiteral("\u00a9 KORVELIN");
+const QString kAdresseContact = QStringLiteral("contact@example.org");
+const QString kAdresseSupport = QStringLiteral("support@example.org");
+
+// Day and month digits optional, the four year digits required, separators kept in the text.
+const QString kMasqueDate = QStringLiteral("!99/99/0000;1;_");
+
+// The fields column: every field stands at x 312 and is 105 wide.
+constexpr int kColonneChamps = 312;
+constexpr int kLargeurChamps = 105;
+
+enum class Gras { Non, Oui };
+enum class Place { Gauche, Droite, Centre };
+
+struct LigneEtiquette
+{
+    QLabel *TForm1::*membre;
+    const char *nom;
+    const char *texte; // UTF-8; nullptr for the credit and rights texts set in code
+    QRect cadre;
+    int hauteur; // character height in pixels
+    Gras gras;
+    QColor couleur;
+    Place place;
+};
+
+// The labels, in their creation order. Heights 16 and 19 are 12 pt and 14 pt at 96 dpi.
+const LigneEtiquette kEtiquettes[] = {
+    {&TForm1::Label1, "Label1", nullptr, {139, 508, 513, 25}, 19, Gras::Non, kNoir, Place::Centre},
+    {&TForm1::Label3, "Label3", nullptr, {636, 456, 139, 25}, 19, Gras::Non, kOliveSombre, Place::Centre},
+    {&TForm1::Label6, "Label6", "Formule de FRIDERICIA", {24, 360, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
+    {&TForm1::Label8, "Label8", "Formule de HODGES", {24, 384, 209, 25}, 16, Gras::Oui, QColor(), Place::Gauche},
+    {&TForm1::Label9, "Label9", "Nom", {24, 112, 153, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label10, "Label10", "Date de l' examen", {24, 184, 145, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label11, "Label11", "Fréquence cardiaque", {24, 232, 161, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label12, "Label12", "Intervalle RR", {24, 256, 113, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label14, "Label14", "Date de naissance", {24, 160, 225, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label15, "Label15", "Formule de SAGIE", {24, 456, 169, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
+    {&TForm1::Label16, "Label16", "Calcul de l' intervalle QT corrigé ", {24, 308, 265, 25}, 16, Gras::Oui, kRougeSombre, Place::Gauche},
+    {&TForm1::Label21, "Label21", "ms", {256, 384, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+    {&TForm1::Label22, "Label22", "ms", {256, 408, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+    {&TForm1::Label23, "Label23", "mm", {256, 112, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label24, "Label24", "mm", {256, 160, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label25, "Label25", "mm", {256, 184, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label26, "Label26", "bats/min", {232, 232, 65, 17}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label27, "Label27", "ms", {256, 256, 41, 25}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label13, "Label13", "Prénom ", {24, 136, 209, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label29, "Label29", "mm", {256, 136, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label30, "Label30", "Sexe", {24, 208, 65, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label32, "Label32", "Intervalle QT maximal mesuré ", {24, 280, 217, 17}, 16, Gras::Non, QColor(), Place::Gauche},
+    {&TForm1::Label4, "Label4", "ms", {232, 456, 65, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+    {&TForm1::Label17, "Label17", "ms", {248, 280, 49, 25}, 16, Gras::Non, QColor(), Place::Droite},
+    {&TForm1::Label28, "Label28", "Interprétation ECG", {430, 456, 195, 25}, 19, Gras::Non, kNoir, Place::Centre},
+    {&TForm1::Label2, "Label2", "Formule de KARJALAINEN", {24, 408, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
+    {&TForm1::Label5, "Label5", "Formule de BAZETT", {24, 336, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
+    {&TForm1::Label7, "Label7", "ms", {256, 360, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+    {&TForm1::Label18, "Label18", "ms", {256, 336, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+    {&TForm1::Label19, "Label19", "Formule de RAUTAHARJU", {24, 432, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
+    {&TForm1::Label20, "Label20", "ms", {256, 432, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+};
+
+struct LigneBouton
+{
+    TXiButton *TForm1::*membre;
+    const char *nom;
+    const char *libelle;
+    int haut; // the column runs at x 636, one 139 x 33 button every 38 pixels
+    QColor enfonce;
+};
+
+constexpr int kColonneBoutons = 636;
+constexpr QSize kTailleBouton{139, 33};
+
+// Result fields: read-only, reached only with the Tab key.
+struct LigneResultat
+{
+    TFlatEdit *TForm1::*membre;
+    const char *nom;
+    int haut;
+    QColor fond;
+};
+
+QLabel *CreerEtiquette(QWidget *parent, const LigneEtiquette &ligne)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(ligne.nom));
+    label->setGeometry(ligne.cadre);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(ligne.hauteur);
+    police.setBold(ligne.gras == Gras::Oui);
+    label->setFont(police);
+    if (ligne.couleur.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, ligne.couleur);
+        label->setPalette(palette);
+    }
+    // A label's text stands at the top of its box unless it is centred both ways.
+    switch (ligne.place) {
+    case Place::Gauche:
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        break;
+    case Place::Droite:
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        break;
+    case Place::Centre:
+        label->setAlignment(Qt::AlignCenter);
+        break;
+    }
+    if (ligne.texte)
+        label->setText(QString::fromUtf8(ligne.texte));
+    return label;
+}
+
+QFont PoliceFenetre()
+{
+    QFont police(QStringLiteral("MS Sans Serif"));
+    police.setPixelSize(11); // 8 pt at 96 dpi
+    return police;
+}
+
+void ColorerChamp(TFlatEdit *champ, const QColor &fond)
+{
+    champ->setColorFlat(fond);
+    champ->setColorFocused(fond);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral(" KORVELIN ( Version 1.0 , ") + kNoticeDroits + QStringLiteral(" )"));
+    setWindowIcon(QIcon(QString::fromLatin1(Ressources::kIcone)));
+    setFont(PoliceFenetre());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::WindowText));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    InstallerTexteDesMarques();
+
+    CreerComposants();
+    setFixedSize(kTailleClient);
+    FormCreate();
+    RelierEvenements();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreerComposants()
+{
+    AsUrlLabel2 = new TAsUrlLabel(this);
+    AsUrlLabel2->setObjectName(QStringLiteral("AsUrlLabel2"));
+
+    // Labels, link labels and the picture are drawn on the window's surface,
+    // beneath every windowed component: they are lowered once all exist.
+    QList<QWidget *> surface{AsUrlLabel2};
+    for (const LigneEtiquette &ligne : kEtiquettes) {
+        QLabel *label = CreerEtiquette(this, ligne);
+        this->*(ligne.membre) = label;
+        surface << label;
+        if (ligne.membre == &TForm1::Label1) {
+            AsUrlLabel1 = new TAsUrlLabel(this);
+            AsUrlLabel1->setObjectName(QStringLiteral("AsUrlLabel1"));
+            surface << AsUrlLabel1;
+        }
+    }
+    Label1->setText(QStringLiteral("Conception et r\u00e9alisation : Dr Ma\u00eblle Tr\u00e9guier-Vasseur"));
+    Label3->setText(kNoticeDroits);
+
+    const auto configurerLien = [](TAsUrlLabel *lien, const QRect &cadre, const QString &adresse,
+                                   const QColor &couleur, const QColor &couleurSurvol,
+                                   Qt::Alignment alignement) {
+        lien->setGeometry(cadre);
+        QFont police(QStringLiteral("Arial"));
+        police.setPixelSize(19);
+        QFont survol = police;
+        survol.setUnderline(true);
+        lien->setCaption(adresse);
+        lien->setHoverCaption(adresse);
+        lien->setUrl(QStringLiteral("mailto:") + adresse);
+        lien->setFont(police);
+        lien->setFontColor(couleur);
+        lien->setHoverFont(survol);
+        lien->setHoverFontColor(couleurSurvol);
+        lien->setAlignment(alignement);
+        lien->setHoverAlignment(alignement);
+        lien->setLayout(TTextLayout::tlCenter);
+        lien->setHoverLayout(TTextLayout::tlCenter);
+    };
+    configurerLien(AsUrlLabel1, {273, 528, 245, 25}, kAdresseContact, kBordeaux, kBordeaux, Qt::AlignHCenter);
+    // Below the client area: never seen, never clicked.
+    configurerLien(AsUrlLabel2, {204, 576, 191, 25}, kAdresseSupport, kJauneTresClair, kJauneClair, Qt::AlignLeft);
+
+    GradPan2 = new TGradPan(this);
+    GradPan2->setObjectName(QStringLiteral("GradPan2"));
+    GradPan2->setGeometry(0, 492, 793, 10);
+    GradPan2->setBackGroundEffect(TBackGroundEffect::bdVertIn);
+    GradPan2->setColorStart(kBlanc);
+    GradPan2->setColorEnd(kBleu);
+
+    WavePanel1 = new TWavePanel(GradPan2->ClientArea());
+    WavePanel1->setObjectName(QStringLiteral("WavePanel1"));
+    WavePanel1->setGeometry(-3, -11, 792, 17);
+    WavePanel1->setCaption(QStringLiteral("WavePanel1"));
+
+    GradPan3 = new TGradPan(this);
+    GradPan3->setObjectName(QStringLiteral("GradPan3"));
+    GradPan3->setGeometry(692, 108, 25, 343);
+    GradPan3->setBackGroundEffect(TBackGroundEffect::bdHorzIn);
+    GradPan3->setColorStart(kBlanc);
+    GradPan3->setColorEnd(kOliveFonce);
+
+    const auto creerBouton = [this](const LigneBouton &ligne) {
+        auto *bouton = new TXiButton(this);
+        bouton->setObjectName(QString::fromLatin1(ligne.nom));
+        bouton->setGeometry(QRect(QPoint(kColonneBoutons, ligne.haut), kTailleBouton));
+        bouton->setCaption(QString::fromUtf8(ligne.libelle));
+        QFont police(QStringLiteral("Arial"));
+        police.setPixelSize(16);
+        bouton->setFont(police);
+        bouton->setColorDown(ligne.enfonce);
+        this->*(ligne.membre) = bouton;
+    };
+    creerBouton({&TForm1::XiButton5, "XiButton5", "Valider", 168, kRoseEnfonce});
+    creerBouton({&TForm1::XiButton2, "XiButton2", "Annuler", 206, kRougeEnfonce});
+    creerBouton({&TForm1::XiButton3, "XiButton3", "Quitter", 358, kRougeEnfonce});
+
+    const auto creerResultat = [this](const LigneResultat &ligne) {
+        auto *champ = new TFlatEdit(this);
+        champ->setObjectName(QString::fromLatin1(ligne.nom));
+        champ->setGeometry(kColonneChamps, ligne.haut, kLargeurChamps, 19);
+        champ->setReadOnly(true);
+        champ->setCursor(Qt::ArrowCursor);
+        champ->setDragOnPress(true);
+        ColorerChamp(champ, ligne.fond);
+        this->*(ligne.membre) = champ;
+    };
+    creerResultat({&TForm1::EDITINTERVALLE, "EDITINTERVALLE", 256, kBlanc});
+    creerResultat({&TForm1::EDITKARJALAINEN, "EDITKARJALAINEN", 408, kBlanc});
+    creerResultat({&TForm1::EDITSAGIE, "EDITSAGIE", 456, kBlanc});
+
+    QFont policeIdentite = PoliceFenetre();
+    const auto creerIdentite = [&](TFlatEdit *champ, const char *nom, int haut) {
+        champ->setObjectName(QString::fromLatin1(nom));
+        champ->setGeometry(kColonneChamps, haut, kLargeurChamps, 19);
+        champ->setFont(policeIdentite);
+        ColorerChamp(champ, kBlanc);
+        QPalette palette = champ->palette();
+        palette.setColor(QPalette::Text, kNoir);
+        champ->setPalette(palette);
+    };
+    EditNOM = new TFlatEdit(this);
+    creerIdentite(EditNOM, "EditNOM", 110);
+    EditNOM->setCharCase(TCharCase::ecUpperCase);
+    EditNOM->setText(QStringLiteral("INTERVALLE"));
+
+    EditPRENOM = new TFlatEdit(this);
+    creerIdentite(EditPRENOM, "EditPRENOM", 134);
+    EditPRENOM->setText(QStringLiteral("Lorvane"));
+
+    const auto creerDate = [&](const char *nom, int haut) {
+        auto *champ = new TFlatMaskEdit(this);
+        creerIdentite(champ, nom, haut);
+        champ->setDateSeparator(Reglages().SeparateurDate);
+        champ->setEditMask(kMasqueDate);
+        champ->setMaxLength(10);
+        return champ;
+    };
+    EditNAISSANCE = creerDate("EditNAISSANCE", 158);
+    EditEXAMEN = creerDate("EditEXAMEN", 183);
+    EditEXAMEN->setReadOnly(true);
+    EditEXAMEN->setCursor(Qt::ArrowCursor);
+    EditEXAMEN->setDragOnPress(true);
+
+    const auto creerSpin = [this](const char *nom, int haut, int min, int max, int pas, int valeur) {
+        auto *spin = new TFlatSpinEditInteger(this);
+        spin->setObjectName(QString::fromLatin1(nom));
+        spin->setGeometry(kColonneChamps, haut, kLargeurChamps, 20);
+        spin->setMinValue(min);
+        spin->setMaxValue(max);
+        spin->setIncrement(pas);
+        spin->setEditorEnabled(false);
+        spin->setText(QString::number(valeur));
+        spin->setColorFlat(kJaunePale);
+        spin->setColorFocused(kJaunePale);
+        spin->setCursor(Qt::ArrowCursor);
+        spin->setDragOnPress(true);
+        spin->setTabStop(false);
+        return spin;
+    };
+    EDITFREQUENCE = creerSpin("EDITFREQUENCE", 230, 10, 500, 1, 65);
+    EDITMAXIMAL = creerSpin("EDITMAXIMAL", 280, 50, 1000, 10, 400);
+
+    creerResultat({&TForm1::EDITFRIDERICIA, "EDITFRIDERICIA", 360, kJaunePale});
+
+    GradPan1 = new TGradPan(this);
+    GradPan1->setObjectName(QStringLiteral("GradPan1"));
+    GradPan1->setGeometry(-29, -8, 849, 105);
+    GradPan1->setBackGroundEffect(TBackGroundEffect::bdVertIn);
+    GradPan1->setColorStart(kJauneClair);
+    GradPan1->setColorEnd(kOliveFonce);
+
+    Image1 = new TImage(GradPan1->ClientArea());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->move(190, 10);
+    Image1->setAutoSize(true);
+    Image1->setTransparent(true);
+    Image1->setPicture(QImage(QString::fromLatin1(Ressources::kBanniere)));
+
+    Chart1 = new TChart(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setGeometry(430, 104, 195, 353);
+    BarSeries1 = Chart1->AddSeries();
+    BarSeries1->setObjectName(QStringLiteral("BarSeries1"));
+    ConfigurerGraphique(*Chart1, GenreGraphique::Principal);
+
+    creerResultat({&TForm1::EDITHODGES, "EDITHODGES", 384, kBlanc});
+    creerResultat({&TForm1::EDITBAZETT, "EDITBAZETT", 336, kBlanc});
+    creerBouton({&TForm1::XiButton1, "XiButton1", "Imprimer", 244, kRoseEnfonce});
+    creerBouton({&TForm1::XiButton6, "XiButton6", "Formules", 282, kRoseEnfonce});
+    creerResultat({&TForm1::EDITRAUTAHARJU, "EDITRAUTAHARJU", 432, kBlanc});
+    creerBouton({&TForm1::XiButton7, "XiButton7", "A propos", 320, kRougeEnfonce});
+
+    // Never seen on screen: the six values for the printed report.
+    Chart2 = new TChart(this);
+    Chart2->setObjectName(QStringLiteral("Chart2"));
+    Chart2->setGeometry(739, 528, 562, 193);
+    BarSeries2 = Chart2->AddSeries();
+    BarSeries2->setObjectName(QStringLiteral("BarSeries2"));
+    ConfigurerGraphique(*Chart2, GenreGraphique::Cache);
+    Chart2->setVisible(false);
+
+    COMBOSEX = new TFlatComboBox(this);
+    COMBOSEX->setObjectName(QStringLiteral("COMBOSEX"));
+    COMBOSEX->setGeometry(kColonneChamps, 207, kLargeurChamps, 19);
+    COMBOSEX->addItems({QStringLiteral("Masculin"), QStringLiteral("F\u00e9minin")});
+    COMBOSEX->setItemIndex(-1);
+    COMBOSEX->setItemHeight(13);
+    COMBOSEX->setColor(kJaunePale);
+    COMBOSEX->setCursor(Qt::ArrowCursor);
+
+    Titlebar1 = new TTitlebar(this);
+    Titlebar1->setObjectName(QStringLiteral("Titlebar1"));
+    XPThemeAPI1 = new TXPThemeAPI(this);
+    XPThemeAPI1->setObjectName(QStringLiteral("XPThemeAPI1"));
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+
+    for (auto it = surface.crbegin(); it != surface.crend(); ++it)
+        (*it)->lower();
+
+    // Panels, charts, link labels and the two spin fields take no focus; the
+    // others follow the window's tab cycle.
+    for (QWidget *sansArret : std::initializer_list<QWidget *>{GradPan1, GradPan2, GradPan3, WavePanel1,
+                                                              Chart1, Chart2, AsUrlLabel1, AsUrlLabel2})
+        sansArret->setFocusPolicy(Qt::NoFocus);
+    const QWidget *cycle[] = {XiButton5, XiButton2, XiButton3, EDITINTERVALLE, EDITKARJALAINEN, EDITSAGIE,
+                              EditNOM, EditPRENOM, EditNAISSANCE, EditEXAMEN, EDITFRIDERICIA, EDITHODGES,
+                              EDITBAZETT, XiButton1, XiButton6, EDITRAUTAHARJU, XiButton7, COMBOSEX};
+    for (std::size_t i = 0; i + 1 < std::size(cycle); ++i)
+        QWidget::setTabOrder(const_cast<QWidget *>(cycle[i]), const_cast<QWidget *>(cycle[i + 1]));
+}
+
+void TForm1::RelierEvenements()
+{
+    // Attached after the stored values are in place, so creation raises nothing.
+    connect(XiButton5, &TXiButton::clicked, this, &TForm1::XiButton5Click);
+    connect(XiButton2, &TXiButton::clicked, this, &TForm1::XiButton2Click);
+    connect(XiButton1, &TXiButton::clicked, this, &TForm1::XiButton1Click);
+    connect(XiButton6, &TXiButton::clicked, this, &TForm1::XiButton6Click);
+    connect(XiButton7, &TXiButton::clicked, this, &TForm1::XiButton4Click);
+    connect(XiButton3, &TXiButton::clicked, this, &TForm1::XiButton3Click);
+    connect(EDITFREQUENCE, &TFlatSpinEditInteger::changed, this, &TForm1::EDITFREQUENCEChange);
+    connect(COMBOSEX, &TFlatComboBox::changed, this, &TForm1::XiButton5Click);
+    connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TForm1::XiButton3Click);
+    connect(EditNAISSANCE, &TFlatMaskEdit::erreurSaisie, this,
+            [](const QString &message) { AfficherErreur(message); });
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!m_dejaMontree) {
+        m_dejaMontree = true;
+        if (const QScreen *ecran = screen()) {
+            QRect cadre = frameGeometry();
+            cadre.moveCenter(ecran->availableGeometry().center());
+            move(cadre.topLeft());
+        }
+        XiButton5->setFocus(Qt::OtherFocusReason);
+    }
+    XiButton5Click();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->Popup(event->globalPos());
+}
+
+void TForm1::FormCreate()
+{
+    EditNAISSANCE->setText(QStringLiteral("14/04/1974"));
+    EditEXAMEN->setText(TexteDate(QDate::currentDate()));
+    COMBOSEX->setItemIndex(0);
+    WavePanel1->setCaption(QString());
+}
+
+void TForm1::XiButton5Click()
+{
+    ::ResultatsQT &r = ResultatsQT;
+    const int frequence = EntierDuTexte(EDITFREQUENCE->Text());
+    r.Frequence = frequence;
+    r.IntervalleRR = Stocker(IntervalleRR(r.Frequence));
+    EDITINTERVALLE->setText(TexteValeur(r.IntervalleRR));
+
+    r.QTMesure = EntierDuTexte(EDITMAXIMAL->Text());
+
+    // Each field is written as soon as its value is stored.
+    r.QTcBazett = FormuleBazett(r);
+    EDITBAZETT->setText(TexteValeur(r.QTcBazett));
+    r.QTcFridericia = FormuleFridericia(r);
+    EDITFRIDERICIA->setText(TexteValeur(r.QTcFridericia));
+    r.QTcHodges = FormuleHodges(r);
+    EDITHODGES->setText(TexteValeur(r.QTcHodges));
+    r.QTcKarjalainen = FormuleKarjalainen(r);
+    EDITKARJALAINEN->setText(TexteValeur(r.QTcKarjalainen));
+    r.QTcRautaharju = FormuleRautaharju(r);
+    EDITRAUTAHARJU->setText(TexteValeur(r.QTcRautaharju));
+    r.QTcSagie = FormuleSagie(r);
+    EDITSAGIE->setText(TexteValeur(r.QTcSagie));
+
+    RemplirSixBarres(*BarSeries2, &r);
+
+    if (const auto classe = ClasserQT(r.QTcFridericia, COMBOSEX->Text().toStdString())) {
+        SetTitleLine(*Chart1, QString::fromUtf8(TitreClasse(*classe)));
+        r.CouleurCorrige = CouleurClasse(*classe);
+    }
+
+    ClearBars(*BarSeries1);
+    AddBar(*BarSeries1, r.QTMesure, QStringLiteral("MESURE"), kOlive);
+    AddBar(*BarSeries1, r.QTcFridericia, QStringLiteral("CORRIGE"), r.CouleurCorrige);
+}
+
+void TForm1::EDITFREQUENCEChange()
+{
+    // The unrounded extended quotient, not stored.
+    EDITINTERVALLE->setText(TexteValeur(IntervalleRR(EntierDuTexte(EDITFREQUENCE->Text()))));
+}
+
+void TForm1::XiButton2Click()
+{
+    EditNAISSANCE->setText(QString(10, u' '));
+    EditNOM->setText(QString());
+    EditPRENOM->setText(QString());
+    EDITFREQUENCE->setText(QStringLiteral("60"));
+    EDITINTERVALLE->setText(QStringLiteral("1000"));
+    COMBOSEX->setItemIndex(0);
+    EDITMAXIMAL->setText(QStringLiteral("390"));
+    for (TFlatEdit *champ : {EDITBAZETT, EDITFRIDERICIA, EDITHODGES, EDITKARJALAINEN, EDITRAUTAHARJU, EDITSAGIE})
+        champ->setText(QString());
+
+    ::ResultatsQT &r = ResultatsQT;
+    r.QTcBazett = r.QTcFridericia = r.QTcHodges = r.QTcKarjalainen = r.QTcRautaharju = r.QTcSagie = 0;
+
+    SetTitleLine(*Chart1, QString());
+    ClearBars(*BarSeries1);
+    AddBar(*BarSeries1, 0, QStringLiteral("MESURE"), kOlive);
+    AddBar(*BarSeries1, 0, QStringLiteral("CORRIGE"), r.CouleurCorrige);
+
+    SetTitleLine(*Chart2, QString());
+    RemplirSixBarres(*BarSeries2, nullptr);
+
+    if (FormuleForm)
+        RemplirSixBarres(*FormuleForm->BarSeries1, nullptr);
+}
+
+void TForm1::XiButton3Click()
+{
+    if (!DemanderConfirmation(kQuestionQuitter))
+        return;
+    emit Terminaison();
+    QCoreApplication::quit();
+}
+
+void TForm1::XiButton6Click()
+{
+    RemplirSixBarres(*FormuleForm->BarSeries1, &ResultatsQT);
+    FormuleForm->exec();
+}
+
+void TForm1::XiButton4Click()
+{
+    ProposForm->exec();
+}
+
+void TForm1::Image7Click()
+{
+    XiButton4Click();
+}
