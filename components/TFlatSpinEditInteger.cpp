@@ -1,0 +1,360 @@
+#include "TFlatSpinEditInteger.h"
+
+#include "TFlatEdit.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr QColor kButtonFace{255, 255, 255};
+constexpr QColor kButtonFacePressed{224, 224, 224};
+constexpr QColor kArrowColor{0, 0, 0};
+constexpr int kArrowRows = 3; // the arrow is a triangle 5 pixels wide and 3 high
+
+QRect innerRect(const QRect &rect)
+{
+    return rect.adjusted(TFlatEdit::kFrameWidth, TFlatEdit::kFrameWidth, -TFlatEdit::kFrameWidth,
+                         -TFlatEdit::kFrameWidth);
+}
+
+const QRegularExpression &wholeNumberPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    return pattern;
+}
+
+// Keys that would edit the text: refused when the editor is off.
+bool editsText(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+} // namespace
+
+TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget *parent)
+    : QWidget(parent)
+    , m_editor(new TFlatEdit(this))
+    , m_repeatTimer(new QTimer(this))
+    , m_colorBorder(TFlatEdit::kColorBorder)
+{
+    m_editor->setObjectName(QStringLiteral("editor"));
+    m_repeatTimer->setObjectName(QStringLiteral("repeatTimer"));
+    m_editor->setBordered(false);
+    m_editor->setText(QStringLiteral("0"));
+    m_editor->installEventFilter(this);
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_editor);
+    applyEditorState();
+    connect(m_editor, &TFlatEdit::changed, this, &TFlatSpinEditInteger::changed);
+    connect(m_repeatTimer, &QTimer::timeout, this, &TFlatSpinEditInteger::repeatStep);
+}
+
+QString TFlatSpinEditInteger::Text() const
+{
+    return m_editor->Text();
+}
+
+void TFlatSpinEditInteger::setText(const QString &text)
+{
+    m_editor->setText(text);
+}
+
+int TFlatSpinEditInteger::Value() const
+{
+    const QString text = Text();
+    if (!wholeNumberPattern().match(text).hasMatch())
+        return m_minValue;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : m_minValue;
+}
+
+void TFlatSpinEditInteger::setValue(int value)
+{
+    // Equal bounds mean an unbounded field.
+    if (m_minValue != m_maxValue)
+        value = qBound(m_minValue, value, m_maxValue);
+    setText(QString::number(value));
+}
+
+void TFlatSpinEditInteger::setMinValue(int value)
+{
+    m_minValue = value;
+}
+
+void TFlatSpinEditInteger::setMaxValue(int value)
+{
+    m_maxValue = value;
+}
+
+void TFlatSpinEditInteger::setIncrement(int increment)
+{
+    m_increment = increment;
+}
+
+void TFlatSpinEditInteger::setEditorEnabled(bool on)
+{
+    if (on == m_editorEnabled)
+        return;
+    m_editorEnabled = on;
+    applyEditorState();
+}
+
+void TFlatSpinEditInteger::applyEditorState()
+{
+    m_editor->setReadOnly(!m_editorEnabled);
+    if (m_editorEnabled && !m_editor->validator())
+        m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*")), m_editor));
+}
+
+QColor TFlatSpinEditInteger::ColorFlat() const
+{
+    return m_editor->ColorFlat();
+}
+
+void TFlatSpinEditInteger::setColorFlat(QColor color)
+{
+    if (color == ColorFlat())
+        return;
+    m_editor->setColorFlat(color);
+    update();
+}
+
+QColor TFlatSpinEditInteger::ColorFocused() const
+{
+    return m_editor->ColorFocused();
+}
+
+void TFlatSpinEditInteger::setColorFocused(QColor color)
+{
+    if (color == ColorFocused())
+        return;
+    m_editor->setColorFocused(color);
+    update();
+}
+
+void TFlatSpinEditInteger::setColorBorder(QColor color)
+{
+    if (color == m_colorBorder)
+        return;
+    m_colorBorder = color;
+    update();
+}
+
+bool TFlatSpinEditInteger::DragOnPress() const
+{
+    return m_editor->DragOnPress();
+}
+
+void TFlatSpinEditInteger::setDragOnPress(bool on)
+{
+    m_editor->setDragOnPress(on);
+}
+
+bool TFlatSpinEditInteger::TabStop() const
+{
+    return m_editor->TabStop();
+}
+
+void TFlatSpinEditInteger::setTabStop(bool on)
+{
+    m_editor->setTabStop(on);
+}
+
+QRect TFlatSpinEditInteger::upButtonRect(const QRect &rect)
+{
+    const QRect inner = innerRect(rect);
+    return QRect(inner.x() + inner.width() - kButtonsWidth, inner.y(), kButtonWidth, inner.height());
+}
+
+QRect TFlatSpinEditInteger::downButtonRect(const QRect &rect)
+{
+    return upButtonRect(rect).translated(kButtonWidth - 1, 0);
+}
+
+QRect TFlatSpinEditInteger::editorRect(const QRect &rect)
+{
+    const QRect inner = innerRect(rect);
+    return QRect(inner.x(), inner.y(), upButtonRect(rect).x() - inner.x(), inner.height());
+}
+
+int TFlatSpinEditInteger::repeatDelay() const
+{
+    return m_repeatTimer->isActive() ? m_repeatTimer->interval() : 0;
+}
+
+void TFlatSpinEditInteger::stepUp()
+{
+    step(+1);
+}
+
+void TFlatSpinEditInteger::stepDown()
+{
+    step(-1);
+}
+
+void TFlatSpinEditInteger::step(int direction)
+{
+    const qint64 next = qint64(Value()) + direction * qint64(m_increment);
+    setValue(int(std::clamp<qint64>(next, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}
+
+void TFlatSpinEditInteger::repeatStep()
+{
+    if (m_pressed == TSpinButton::None) {
+        m_repeatTimer->stop();
+        return;
+    }
+    m_repeatTimer->start(kRepeatIntervalMs);
+    if (m_pointerOnPressed)
+        step(m_pressed == TSpinButton::Up ? +1 : -1);
+}
+
+QRect TFlatSpinEditInteger::rectOf(TSpinButton button) const
+{
+    switch (button) {
+    case TSpinButton::Up: return upButtonRect(rect());
+    case TSpinButton::Down: return downButtonRect(rect());
+    case TSpinButton::None: break;
+    }
+    return QRect();
+}
+
+TFlatSpinEditInteger::TSpinButton TFlatSpinEditInteger::buttonAt(const QPoint &point) const
+{
+    // The shared column belongs to the down button, which is drawn over the up button.
+    if (downButtonRect(rect()).contains(point))
+        return TSpinButton::Down;
+    if (upButtonRect(rect()).contains(point))
+        return TSpinButton::Up;
+    return TSpinButton::None;
+}
+
+void TFlatSpinEditInteger::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || m_pressed != TSpinButton::None)
+        return;
+    m_pressed = buttonAt(event->position().toPoint());
+    if (m_pressed == TSpinButton::None)
+        return;
+    m_pointerOnPressed = true;
+    m_repeatTimer->start(kRepeatDelayMs);
+    update();
+}
+
+void TFlatSpinEditInteger::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_pressed == TSpinButton::None)
+        return;
+    const bool over = rectOf(m_pressed).contains(event->position().toPoint());
+    if (over == m_pointerOnPressed)
+        return;
+    m_pointerOnPressed = over;
+    update();
+}
+
+void TFlatSpinEditInteger::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton || m_pressed == TSpinButton::None)
+        return;
+    const TSpinButton released = m_pressed;
+    const bool over = rectOf(released).contains(event->position().toPoint());
+    m_pressed = TSpinButton::None;
+    m_pointerOnPressed = false;
+    m_repeatTimer->stop();
+    update();
+    if (over)
+        step(released == TSpinButton::Up ? +1 : -1);
+}
+
+void TFlatSpinEditInteger::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right-click on the buttons belongs to the field, not to the window's menu.
+    event->accept();
+}
+
+bool TFlatSpinEditInteger::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!m_editorEnabled && editsText(static_cast<QKeyEvent *>(event))) {
+                QApplication::beep();
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFlatSpinEditInteger::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_editor->setGeometry(editorRect(rect()));
+}
+
+void TFlatSpinEditInteger::paintButton(QPainter &painter, const QRect &rect, TSpinButton button) const
+{
+    const bool sunken = m_pressed == button && m_pointerOnPressed;
+    painter.fillRect(rect, sunken ? kButtonFacePressed : kButtonFace);
+    painter.setPen(m_colorBorder);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+
+    const int shift = sunken ? 1 : 0;
+    const int centreX = rect.x() + rect.width() / 2 + shift;
+    const int centreY = rect.y() + rect.height() / 2 + shift;
+    painter.setPen(kArrowColor);
+    for (int row = 0; row < kArrowRows; ++row) {
+        const int y = button == TSpinButton::Up ? centreY - 1 + row : centreY + 1 - row;
+        painter.drawLine(centreX - row, y, centreX + row, y);
+    }
+}
+
+void TFlatSpinEditInteger::paintSpin(QPainter &painter, const QRect &rect) const
+{
+    painter.fillRect(rect.adjusted(1, 1, -1, -1), m_editor->currentColor());
+    painter.setPen(m_colorBorder);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    paintButton(painter, upButtonRect(rect), TSpinButton::Up);
+    paintButton(painter, downButtonRect(rect), TSpinButton::Down);
+}
+
+void TFlatSpinEditInteger::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintSpin(painter, rect());
+}
