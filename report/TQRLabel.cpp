@@ -1,0 +1,98 @@
+#include "TQRLabel.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// A paint device of 96 pixels per inch whatever the screen, so texts are cut the same on
+// every machine. 3780 dots per metre is 96.01 ppi, which Qt rounds to 96.
+const QPaintDevice &ecran96()
+{
+    static const QImage ecran = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        return image;
+    }();
+    return ecran;
+}
+
+bool finDeMorceau(QChar c)
+{
+    return c == u' ' || c == u'-';
+}
+
+} // namespace
+
+TQRLabel::TQRLabel(QObject *parent)
+    : TQRPrintable(parent)
+{
+}
+
+int TQRLabel::ScreenTextWidth(const QString &text) const
+{
+    return QFontMetrics(m_font, &ecran96()).horizontalAdvance(text);
+}
+
+QString TQRLabel::PrintedLine() const
+{
+    const int largeurBoite = ScreenPixels(Width());
+    // The measure adds one pixel to the text's extent.
+    const auto mesure = [this](const QString &s) { return ScreenTextWidth(s) + 1; };
+
+    QString ligne;
+    qsizetype debut = 0;
+    while (debut < m_text.size()) {
+        qsizetype fin = debut;
+        while (fin < m_text.size() && !finDeMorceau(m_text.at(fin)))
+            ++fin;
+        if (fin < m_text.size())
+            ++fin; // the blank or hyphen ends its piece
+        const QString avec = ligne + m_text.mid(debut, fin - debut);
+        if (mesure(avec) > largeurBoite)
+            break;
+        ligne = avec;
+        debut = fin;
+    }
+    if (!ligne.isEmpty() || m_text.isEmpty())
+        return ligne;
+
+    // The first piece alone is too wide: its leading characters, the rest of it dropped.
+    for (qsizetype i = 0; i < m_text.size() && !finDeMorceau(m_text.at(i));) {
+        const qsizetype pas = m_text.at(i).isHighSurrogate() && i + 1 < m_text.size() ? 2 : 1;
+        const QString avec = ligne + m_text.mid(i, pas);
+        if (mesure(avec) >= largeurBoite)
+            break;
+        ligne = avec;
+        i += pas;
+    }
+    return ligne;
+}
+
+void TQRLabel::Print(QPainter &p, double scale) const
+{
+    const QRectF boite = DeviceRect(scale);
+    if (!m_transparent)
+        p.fillRect(boite, Qt::white);
+    QString ligne = PrintedLine();
+    // Where the text was broken at a blank, the blank is the break, not part of the line.
+    if (ligne.size() < m_text.size())
+        while (ligne.endsWith(u' '))
+            ligne.chop(1);
+    if (ligne.isEmpty())
+        return;
+
+    int drapeaux = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+    switch (m_alignment) {
+    case TAlignment::taLeftJustify: drapeaux |= Qt::AlignLeft; break;
+    case TAlignment::taRightJustify: drapeaux |= Qt::AlignRight; break;
+    case TAlignment::taCenter: drapeaux |= Qt::AlignHCenter; break;
+    }
+    p.save();
+    p.setFont(m_font);
+    p.setPen(Qt::black);
+    p.drawText(boite, drapeaux, ligne);
+    p.restore();
+}

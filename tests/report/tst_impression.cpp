@@ -1,0 +1,475 @@
+// The printed report read back from the PDF that a private CUPS server wrote for its default
+// queue, with the real window set: the page, the job, where every text landed, and the
+// Imprimer action around it.
+#include "CupsPrive.h"
+#include "LecturePdf.h"
+#include "Support.h"
+
+#include "Application.h"
+#include "Impression.h"
+#include "Korvelin.h"
+#include "Principal.h"
+#include "TBarSeries.h"
+#include "TChart.h"
+#include "TFlatEdit.h"
+#include "TFlatMaskEdit.h"
+#include "TFlatSpinEditInteger.h"
+#include "TQRLabel.h"
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr double kToleranceMm = 0.3;
+const QString kQuestion = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
+
+// The chart item's rectangle on the sheet.
+constexpr double kGraphiqueGauche = 33.02, kGraphiqueHaut = 105.25;
+constexpr double kGraphiqueDroite = 33.02 + 156.90, kGraphiqueBas = 105.25 + 82.55;
+
+// Answers the next confirmation with the button of that text, checking the question asked.
+void Repondre(const QString &bouton, QString *question = nullptr)
+{
+    Support::SurProchainModal([=](QWidget *modal) {
+        if (question)
+            if (auto *boite = qobject_cast<QMessageBox *>(modal))
+                *question = boite->text();
+        for (QPushButton *b : modal->findChildren<QPushButton *>())
+            if (b->text() == bouton)
+                b->click();
+    });
+}
+
+// The words of one printed line, between two abscissas, joined by blanks.
+QString TexteDansBoite(const QList<MotPdf> &mots, double gauche, double haut, double droite, MotPdf *boite = nullptr)
+{
+    QStringList textes;
+    MotPdf ensemble{{}, 1e9, 1e9, -1e9, -1e9};
+    for (const MotPdf &m : mots) {
+        if (std::abs(m.yMinMm - haut) > kToleranceMm || m.xMinMm < gauche - kToleranceMm
+            || m.xMaxMm > droite + kToleranceMm)
+            continue;
+        textes << m.texte;
+        ensemble.xMinMm = std::min(ensemble.xMinMm, m.xMinMm);
+        ensemble.yMinMm = std::min(ensemble.yMinMm, m.yMinMm);
+        ensemble.xMaxMm = std::max(ensemble.xMaxMm, m.xMaxMm);
+        ensemble.yMaxMm = std::max(ensemble.yMaxMm, m.yMaxMm);
+    }
+    if (boite)
+        *boite = ensemble;
+    return textes.join(u' ');
+}
+
+QList<MotPdf> MotsDuGraphique(const QList<MotPdf> &mots)
+{
+    QList<MotPdf> dedans;
+    for (const MotPdf &m : mots)
+        if (m.xMinMm >= kGraphiqueGauche && m.xMaxMm <= kGraphiqueDroite && m.yMinMm >= kGraphiqueHaut
+            && m.yMaxMm <= kGraphiqueBas)
+            dedans << m;
+    return dedans;
+}
+
+QStringList Textes(const QList<MotPdf> &mots)
+{
+    QStringList textes;
+    for (const MotPdf &m : mots)
+        textes << m.texte;
+    return textes;
+}
+
+// The raster pictures of the page, as "width x height", from pdfimages.
+QStringList Images(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("pdfimages failed")};
+    QStringList images;
+    const QStringList lignes = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &ligne : lignes.mid(2)) { // two header lines
+        const QStringList champs = ligne.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (champs.size() > 4 && champs.at(2) == QLatin1String("image"))
+            images << champs.at(3) + QStringLiteral(" x ") + champs.at(4);
+    }
+    return images;
+}
+
+} // namespace
+
+class tst_Impression : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void unePageA4AuNomDuTravail();
+    void textesAleurPlace_data();
+    void textesAleurPlace();
+    void valeursCoupeesJamaisArrondies_data();
+    void valeursCoupeesJamaisArrondies();
+    void nomTropLongCoupe_data();
+    void nomTropLongCoupe();
+    void graphiqueVectorielCopieDuGraphiqueCache();
+    void deuxImpressionsDonnentLaMemePage();
+    void nonNImprimeRien();
+    void pagePerimeeRevalidee_data();
+    void pagePerimeeRevalidee();
+    void apresAnnuler();
+    void deuxDemandesDeDonneesEtPasDeSecondeImpression();
+
+private:
+    // Prints through the Imprimer action answered "&Oui"; the PDF of the job, or empty.
+    QString imprimer();
+    void valeursDeDepart();
+
+    CupsPrive m_cups;
+    QString m_pageDeDepart;
+};
+
+void tst_Impression::initTestCase()
+{
+    QVERIFY(m_cups.demarrer(CupsPrive::Etat::FileParDefaut));
+    CreerLesFiches();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    valeursDeDepart();
+    m_pageDeDepart = imprimer();
+    QVERIFY(!m_pageDeDepart.isEmpty());
+}
+
+void tst_Impression::cleanupTestCase()
+{
+    DetruireLesFiches();
+    m_cups.arreter();
+}
+
+void tst_Impression::init()
+{
+    QVERIFY(!QuickReportImage->Producing());
+}
+
+void tst_Impression::valeursDeDepart()
+{
+    Form1->EditNOM->setText(QStringLiteral("MARTIN"));
+    Form1->EditPRENOM->setText(QStringLiteral("Élise"));
+    Form1->EditNAISSANCE->setText(QStringLiteral("03/07/1958"));
+    Form1->EDITFREQUENCE->setText(QStringLiteral("65"));
+    Form1->EDITMAXIMAL->setText(QStringLiteral("400"));
+    Form1->XiButton5Click();
+}
+
+QString tst_Impression::imprimer()
+{
+    Repondre(QStringLiteral("&Oui"));
+    Form1->XiButton1Click();
+    return m_cups.attendreTravail();
+}
+
+void tst_Impression::unePageA4AuNomDuTravail()
+{
+    QCOMPARE(PagesPdf(m_pageDeDepart), 1);
+    QCOMPARE(TaillePagePts(m_pageDeDepart), QSizeF(595, 842));
+    QCOMPARE(m_cups.nomDernierTravail(), QStringLiteral(" Aperçu avant impression"));
+}
+
+void tst_Impression::textesAleurPlace_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<double>("gauche");
+    QTest::addColumn<double>("haut");
+    QTest::addColumn<double>("largeur");
+    QTest::addColumn<int>("alignement");
+    const int G = int(TAlignment::taLeftJustify), D = int(TAlignment::taRightJustify), C = int(TAlignment::taCenter);
+
+    QTest::newRow("title centred") << "Calculer l' intervalle QT corrigé" << 24.82 << 37.25 << 173.83 << C;
+    QTest::newRow("Nom caption") << "Nom" << 45.98 << 52.07 << 53.18 << G;
+    QTest::newRow("Prénom caption") << "Prénom" << 45.98 << 58.42 << 53.18 << G;
+    QTest::newRow("birth date caption") << "Date de naissance" << 45.98 << 64.77 << 53.18 << G;
+    QTest::newRow("examination date caption") << "Date de l' examen" << 45.98 << 71.12 << 53.18 << G;
+    QTest::newRow("Sexe caption") << "Sexe" << 45.98 << 77.47 << 53.18 << G;
+    QTest::newRow("heart rate caption") << "Fréquence cardiaque" << 45.98 << 85.94 << 53.18 << G;
+    QTest::newRow("bats/min unit") << "bats/min" << 158.17 << 85.94 << 19.31 << D;
+    QTest::newRow("RR caption") << "Intervalle RR" << 45.98 << 92.29 << 53.18 << G;
+    QTest::newRow("RR unit") << "ms" << 170.87 << 92.29 << 6.61 << D;
+    QTest::newRow("QT caption") << "Intervalle QT maximal mesuré" << 45.98 << 98.64 << 70.11 << G;
+    QTest::newRow("QT unit") << "ms" << 170.87 << 98.64 << 6.61 << D;
+    QTest::newRow("QTc heading bold") << "Calcul de l' intervalle QT corrigé" << 45.98 << 189.65 << 76.46 << G;
+    QTest::newRow("Bazett caption") << "Formule de BAZETT" << 45.98 << 196.00 << 78.58 << G;
+    QTest::newRow("Bazett unit") << "ms" << 170.87 << 196.00 << 6.61 << D;
+    QTest::newRow("Fridericia caption") << "Formule de FRIDERICIA" << 45.98 << 202.35 << 59.53 << G;
+    QTest::newRow("Fridericia unit") << "ms" << 170.87 << 202.35 << 6.61 << D;
+    QTest::newRow("Hodges caption") << "Formule de HODGES" << 45.98 << 208.70 << 46.83 << G;
+    QTest::newRow("Hodges unit") << "ms" << 170.87 << 208.70 << 6.61 << D;
+    QTest::newRow("Karjalainen caption") << "Formule de KARJALAINEN" << 45.98 << 215.05 << 53.18 << G;
+    QTest::newRow("Karjalainen unit") << "ms" << 170.87 << 215.05 << 6.61 << D;
+    QTest::newRow("Rautaharju caption") << "Formule de RAUTAHARJU" << 45.98 << 221.40 << 53.18 << G;
+    QTest::newRow("Rautaharju unit") << "ms" << 170.87 << 221.40 << 6.61 << D;
+    QTest::newRow("Sagie caption") << "Formule de SAGIE" << 45.98 << 227.75 << 53.18 << G;
+    QTest::newRow("Sagie unit") << "ms" << 170.87 << 227.75 << 6.61 << D;
+    QTest::newRow("credit line centred") << "Rapport établi avec KORVELIN, calculateur de l'intervalle QT corrigé"
+                                         << 24.82 << 274.32 << 173.83 << C;
+    QTest::newRow("version line centred") << "KORVELIN version 1.0" << 24.82 << 279.88 << 173.83 << C;
+
+    // Fields whose texts fit their boxes, ending at the boxes' right edges.
+    QTest::newRow("EditNOM, upper case") << "MARTIN" << 124.30 << 52.07 << 53.18 << D;
+    QTest::newRow("EditPRENOM") << "Élise" << 124.30 << 58.42 << 53.18 << D;
+    QTest::newRow("EditNAISSANCE") << "03/07/1958" << 124.30 << 64.77 << 53.18 << D;
+    QTest::newRow("EditEXAMEN is today") << QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) << 124.30
+                                          << 71.12 << 53.18 << D;
+    QTest::newRow("COMBOSEX") << "Masculin" << 124.30 << 77.47 << 53.18 << D;
+    QTest::newRow("EDITFREQUENCE") << "65" << 132.77 << 85.94 << 25.66 << D;
+    QTest::newRow("EDITMAXIMAL") << "400" << 149.70 << 98.64 << 19.31 << D;
+    QTest::newRow("EDITHODGES, exact") << "408,75" << 147.58 << 208.70 << 21.43 << D;
+}
+
+void tst_Impression::textesAleurPlace()
+{
+    QFETCH(QString, texte);
+    QFETCH(double, gauche);
+    QFETCH(double, haut);
+    QFETCH(double, largeur);
+    QFETCH(int, alignement);
+
+    const QList<MotPdf> mots = MotsPdf(m_pageDeDepart);
+    QList<MotPdf> trouves;
+    for (const MotPdf &m : TrouverTextes(mots, texte))
+        if (std::abs(m.yMinMm - haut) <= kToleranceMm && m.xMinMm >= gauche - kToleranceMm
+            && m.xMaxMm <= gauche + largeur + kToleranceMm)
+            trouves << m;
+    QVERIFY2(trouves.size() == 1, qPrintable(QStringLiteral("%1 found %2 times in its box").arg(texte).arg(trouves.size())));
+    const MotPdf &m = trouves.first();
+    switch (TAlignment(alignement)) {
+    case TAlignment::taLeftJustify:
+        QVERIFY2(std::abs(m.xMinMm - gauche) <= kToleranceMm, qPrintable(QString::number(m.xMinMm)));
+        break;
+    case TAlignment::taRightJustify:
+        QVERIFY2(std::abs(m.xMaxMm - (gauche + largeur)) <= kToleranceMm, qPrintable(QString::number(m.xMaxMm)));
+        break;
+    case TAlignment::taCenter:
+        QVERIFY2(std::abs((m.xMinMm + m.xMaxMm) / 2 - (gauche + largeur / 2)) <= kToleranceMm,
+                 qPrintable(QString::number((m.xMinMm + m.xMaxMm) / 2)));
+        break;
+    }
+    // 12 pt lines are about 4.7 mm high from ascent to descent, 18 pt about 7.1 mm.
+    const double hauteurLigne = m.yMaxMm - m.yMinMm;
+    QVERIFY2(hauteurLigne > 4.2 && hauteurLigne < 7.6, qPrintable(QString::number(hauteurLigne)));
+}
+
+void tst_Impression::valeursCoupeesJamaisArrondies_data()
+{
+    QTest::addColumn<QString>("champ");
+    QTest::addColumn<double>("gauche");
+    QTest::addColumn<double>("haut");
+    QTest::addColumn<double>("largeur");
+
+    QTest::newRow("RR at 65 bpm, fifteen digits") << "EDITINTERVALLE" << 139.12 << 92.29 << 29.90;
+    QTest::newRow("Bazett") << "EDITBAZETT" << 147.58 << 196.00 << 21.43;
+    QTest::newRow("Fridericia") << "EDITFRIDERICIA" << 147.58 << 202.35 << 21.43;
+    QTest::newRow("Karjalainen") << "EDITKARJALAINEN" << 147.58 << 215.05 << 21.43;
+    QTest::newRow("Rautaharju") << "EDITRAUTAHARJU" << 147.58 << 221.40 << 21.43;
+    QTest::newRow("Sagie") << "EDITSAGIE" << 147.58 << 227.75 << 21.43;
+}
+
+void tst_Impression::valeursCoupeesJamaisArrondies()
+{
+    QFETCH(QString, champ);
+    QFETCH(double, gauche);
+    QFETCH(double, haut);
+    QFETCH(double, largeur);
+
+    const QString complet = Form1->findChild<TFlatEdit *>(champ)->Text();
+    MotPdf boite;
+    const QString imprime = TexteDansBoite(MotsPdf(m_pageDeDepart), gauche, haut, gauche + largeur, &boite);
+    QVERIFY2(complet.size() > 12, qPrintable(complet)); // too long for its box
+    QVERIFY2(imprime.size() >= 6 && imprime.size() < complet.size(), qPrintable(imprime));
+    QVERIFY2(complet.startsWith(imprime), qPrintable(imprime + QStringLiteral(" / ") + complet));
+    QVERIFY2(std::abs(boite.xMaxMm - (gauche + largeur)) <= kToleranceMm, qPrintable(QString::number(boite.xMaxMm)));
+}
+
+void tst_Impression::nomTropLongCoupe_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("imprime");
+
+    // The name box is 201 pixels wide on the 96 ppi screen. In 12 pt bold capitals there,
+    // "MARIE CHRISTINE " measures 147 pixels and "MARIE CHRISTINE BERTHELOT" 244;
+    // "BERTHELOT-MONTAIGU-" 193 and the whole name 294; "ANTICONSTITUTIONNELL" 199, which
+    // plus one stays under 201, and one more letter 210.
+    QTest::newRow("several words: those that fit on the first line")
+        << "MARIE CHRISTINE BERTHELOT" << "MARIE CHRISTINE";
+    QTest::newRow("hyphens end pieces too") << "BERTHELOT-MONTAIGU-VILLENEUVE" << "BERTHELOT-MONTAIGU-";
+    QTest::newRow("one word too long: its leading characters")
+        << "ANTICONSTITUTIONNELLEMENT" << "ANTICONSTITUTIONNELL";
+}
+
+void tst_Impression::nomTropLongCoupe()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, imprime);
+
+    Form1->EditNOM->setText(nom);
+    QCOMPARE(Form1->EditNOM->Text(), nom);
+    const QString pdf = imprimer();
+    Form1->EditNOM->setText(QStringLiteral("MARTIN"));
+    QVERIFY(!pdf.isEmpty());
+
+    MotPdf boite;
+    const QString lu = TexteDansBoite(MotsPdf(pdf), 124.30, 52.07, 177.48, &boite);
+    QCOMPARE(lu, imprime);
+    QVERIFY2(std::abs(boite.xMaxMm - 177.48) <= kToleranceMm, qPrintable(QString::number(boite.xMaxMm)));
+    QCOMPARE(QuickReportImage->QRLabel2->Text(), nom); // cut on paper, whole in the item
+}
+
+void tst_Impression::graphiqueVectorielCopieDuGraphiqueCache()
+{
+    const QList<MotPdf> mots = MotsDuGraphique(MotsPdf(m_pageDeDepart));
+    QStringList attendus;
+    for (const TBar &b : Form1->BarSeries2->Bars())
+        attendus << TChart::MarkText(b.Value, Form1->BarSeries2->ValueFormat());
+    attendus << QStringList{"BAZETT", "FRIDERICIA", "HODGES", "KARJALAINEN", "RAUTAHARJU", "SAGIE"};
+    QCOMPARE(Textes(mots), attendus); // marks first, drawn over the bars, then the labels
+    // A mark is written 11 pixels high on the 96 ppi screen: about 3 mm.
+    QVERIFY(mots.first().yMaxMm - mots.first().yMinMm < 4.0);
+    // Only the banner and the strip are pictures; the chart is drawing and text.
+    QStringList images = Images(m_pageDeDepart);
+    images.sort();
+    QCOMPARE(images, (QStringList{"465 x 89", "50 x 1100"}));
+}
+
+void tst_Impression::deuxImpressionsDonnentLaMemePage()
+{
+    const QString premiere = imprimer();
+    const QString seconde = imprimer();
+    QVERIFY(!premiere.isEmpty() && !seconde.isEmpty());
+    QCOMPARE(PagesPdf(seconde), 1);
+    const QList<MotPdf> a = MotsPdf(premiere), b = MotsPdf(seconde);
+    QCOMPARE(Textes(b), Textes(a));
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(b[i].xMinMm, a[i].xMinMm);
+        QCOMPARE(b[i].yMinMm, a[i].yMinMm);
+    }
+    QCOMPARE(Textes(MotsDuGraphique(b)).size(), 12); // six marks and six labels, no more
+    QCOMPARE(QuickReportImage->QRDBChart1->SeriesCount(), 1);
+    QCOMPARE(QuickReportImage->QRDBChart1->Series().first()->Count(), 6);
+    QCOMPARE(QuickReportImage->QRDBChart1->Series().first()->Bars(), Form1->BarSeries2->Bars());
+}
+
+void tst_Impression::nonNImprimeRien()
+{
+    const int avant = m_cups.nombreTravaux();
+    QVERIFY(avant > 0);
+    QuickReportImage->QRLabel2->setText(QStringLiteral("témoin"));
+    QString question;
+    Repondre(QStringLiteral("&Non"), &question);
+    Form1->XiButton1Click();
+    QCOMPARE(question, kQuestion);
+    QCOMPARE(QuickReportImage->QRLabel2->Text(), QStringLiteral("témoin"));
+    QCOMPARE(m_cups.nombreTravaux(), avant);
+    QuickReportImage->QRLabel2->setText(Form1->EditNOM->Text());
+}
+
+void tst_Impression::pagePerimeeRevalidee_data()
+{
+    QTest::addColumn<QString>("frequence");
+    QTest::addColumn<QString>("qt");
+    QTest::addColumn<QString>("rr");
+    QTest::addColumn<QString>("hodges");
+    QTest::newRow("heart rate changed without Valider") << "80" << "400" << "750" << "435";
+    QTest::newRow("QT changed without Valider") << "65" << "450" << "923,076923076" << "458,75";
+}
+
+void tst_Impression::pagePerimeeRevalidee()
+{
+    QFETCH(QString, frequence);
+    QFETCH(QString, qt);
+    QFETCH(QString, rr);
+    QFETCH(QString, hodges);
+
+    Form1->EDITFREQUENCE->setText(frequence);
+    Form1->EDITMAXIMAL->setText(qt);
+    const QString pdf = imprimer();
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(Form1->ResultatsQT.Frequence, frequence.toDouble());
+    QCOMPARE(Form1->ResultatsQT.QTMesure, qt.toDouble());
+
+    const QList<MotPdf> mots = MotsPdf(pdf);
+    QCOMPARE(TexteDansBoite(mots, 132.77, 85.94, 158.43), frequence);
+    QCOMPARE(TexteDansBoite(mots, 139.12, 92.29, 169.02), rr);
+    QCOMPARE(TexteDansBoite(mots, 149.70, 98.64, 169.01), qt);
+    QCOMPARE(TexteDansBoite(mots, 147.58, 208.70, 169.01), hodges);
+    QVERIFY(Textes(MotsDuGraphique(mots)).contains(hodges)); // the chart is the new one too
+
+    valeursDeDepart();
+}
+
+void tst_Impression::apresAnnuler()
+{
+    Form1->XiButton2Click();
+    const double frequenceGardee = Form1->ResultatsQT.Frequence;
+    const QString pdf = imprimer();
+    QVERIFY(!pdf.isEmpty());
+    QCOMPARE(Form1->ResultatsQT.Frequence, frequenceGardee); // no Valider behind the user's back
+
+    const QList<MotPdf> mots = MotsPdf(pdf);
+    QCOMPARE(TexteDansBoite(mots, 132.77, 85.94, 158.43), QStringLiteral("60"));
+    QCOMPARE(TexteDansBoite(mots, 139.12, 92.29, 169.02), QStringLiteral("1000"));
+    QCOMPARE(TexteDansBoite(mots, 149.70, 98.64, 169.01), QStringLiteral("390"));
+    QCOMPARE(TexteDansBoite(mots, 124.30, 52.07, 177.48), QString());
+    for (double haut : {196.00, 202.35, 208.70, 215.05, 221.40, 227.75}) {
+        QCOMPARE(TexteDansBoite(mots, 147.58, haut, 169.01), QString());
+        QCOMPARE(TexteDansBoite(mots, 170.87, haut, 177.48), QStringLiteral("ms"));
+    }
+    QCOMPARE(Textes(MotsDuGraphique(mots)),
+             (QStringList{"0", "0", "0", "0", "0", "0", "BAZETT", "FRIDERICIA", "HODGES", "KARJALAINEN",
+                          "RAUTAHARJU", "SAGIE"}));
+
+    valeursDeDepart();
+}
+
+void tst_Impression::deuxDemandesDeDonneesEtPasDeSecondeImpression()
+{
+    TQuickReportImage &rapport = *QuickReportImage;
+    const TQuickRep::TQRNotifyOperationEvent original = rapport.OnNeedData();
+    QList<bool> demandes;
+    rapport.setOnNeedData([&](QObject *sender, bool &moreData) {
+        QCOMPARE(sender, &rapport);
+        demandes << moreData;
+        original(sender, moreData);
+    });
+    // Runs while the report dispatches pending events, before its band.
+    bool enProduction = false;
+    QTimer::singleShot(0, &rapport, [&] {
+        enProduction = rapport.Producing();
+        rapport.Print();
+    });
+    const int avant = m_cups.nombreTravaux();
+    rapport.Print();
+    rapport.setOnNeedData(original);
+
+    QVERIFY(!m_cups.attendreTravail().isEmpty());
+    QVERIFY(enProduction);
+    QCOMPARE(demandes, (QList<bool>{true, false}));
+    QCOMPARE(m_cups.nombreTravaux(), avant + 1);
+    QVERIFY(!rapport.Producing());
+}
+
+int main(int argc, char *argv[])
+{
+    // Numbers and dates in the French regional settings the expected texts are written in.
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
+        qunsetenv(variable);
+    qputenv("LANG", "fr_FR.UTF-8");
+    TApplication application(argc, argv);
+    tst_Impression test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_impression.moc"
