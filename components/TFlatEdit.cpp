@@ -8,9 +8,6 @@
 
 namespace {
 
-// QLineEdit keeps these margins inside its contents rectangle on its own.
-constexpr int kLineEditHorizontalMargin = 2;
-constexpr int kLineEditVerticalMargin = 1;
 constexpr int kNoLimit = 32767; // QLineEdit's own default maximum length
 
 // Routes every edit (typing, paste, drop, program write) through capitals.

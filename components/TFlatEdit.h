@@ -17,6 +17,9 @@ public:
     static constexpr int kBorderWidth = 1;
     static constexpr int kMarginWidth = 2; // background colour kept free around the text
     static constexpr int kFrameWidth = kBorderWidth + kMarginWidth;
+    // QLineEdit keeps these margins inside its contents rectangle on its own.
+    static constexpr int kLineEditHorizontalMargin = 2;
+    static constexpr int kLineEditVerticalMargin = 1;
 
     explicit TFlatEdit(QWidget *parent = nullptr);
 

@@ -196,8 +196,11 @@ QRect TFlatSpinEditInteger::downButtonRect(const QRect &rect)
 
 QRect TFlatSpinEditInteger::editorRect(const QRect &rect)
 {
+    // Reaches over the margin by the line edit's own margins, so the text starts where a flat edit's does.
     const QRect inner = innerRect(rect);
-    return QRect(inner.x(), inner.y(), upButtonRect(rect).x() - inner.x(), inner.height());
+    const QRect text(inner.x(), inner.y(), upButtonRect(rect).x() - inner.x(), inner.height());
+    return text.adjusted(-TFlatEdit::kLineEditHorizontalMargin, -TFlatEdit::kLineEditVerticalMargin, 0,
+                         TFlatEdit::kLineEditVerticalMargin);
 }
 
 int TFlatSpinEditInteger::repeatDelay() const

@@ -190,7 +190,7 @@ void tst_TFlatSpinEditInteger::buttonGeometry()
     spin.setColorFocused(QColor(255, 248, 179));
     spin.setText(QStringLiteral("65"));
     const QImage image = spin.grab().toImage();
-    QCOMPARE(spin.editor()->geometry(), QRect(3, 3, 78, 14));
+    QCOMPARE(spin.editor()->geometry(), QRect(1, 2, 80, 16));
     const QColor border(160, 150, 131);
     QCOMPARE(image.pixelColor(0, 0), border);
     QCOMPARE(image.pixelColor(104, 19), border);
