@@ -40,7 +40,7 @@ public:
     int firstInvalidPosition() const;
 
 public slots:
-    // Tests the text as leaving the field does; false after reporting the error.
+    // Tests a text the user changed, as leaving the field does; false after beeping and reporting the error.
     bool ValidateEdit();
 
 signals:
