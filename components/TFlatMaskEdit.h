@@ -62,7 +62,7 @@ private:
     };
 
     void parseMask();
-    void applyMask(const QString &keptText);
+    void applyMask(const QString &fitted);
     QChar literalAt(int index) const;
     bool fits(QChar c, const Position &position) const;
     QString fitToMask(const QString &text) const;
