@@ -1,0 +1,81 @@
+// Imprimer on a system without any printer, with a print server that has no queue or with no
+// server at all: the error is reported, the fields' texts still reach the report, no job.
+#include "CupsPrive.h"
+#include "Support.h"
+
+#include "Application.h"
+#include "Impression.h"
+#include "Korvelin.h"
+#include "Principal.h"
+#include "TChart.h"
+#include "TFlatEdit.h"
+#include "TQRLabel.h"
+#include "TXiButton.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+Q_DECLARE_METATYPE(CupsPrive::Etat)
+
+class tst_ImpressionSansImprimante : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CreerLesFiches();
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    }
+    void cleanupTestCase() { DetruireLesFiches(); }
+    void cleanup() { m_cups.arreter(); }
+
+    void erreurSignaleeEtAucunTravail_data()
+    {
+        QTest::addColumn<CupsPrive::Etat>("etat");
+        QTest::addColumn<QString>("nom");
+        QTest::newRow("server without a queue") << CupsPrive::Etat::AucuneFile << "DURAND";
+        QTest::newRow("no server running") << CupsPrive::Etat::SansServeur << "LEROY";
+    }
+    void erreurSignaleeEtAucunTravail()
+    {
+        QFETCH(CupsPrive::Etat, etat);
+        QFETCH(QString, nom);
+        QVERIFY(m_cups.demarrer(etat));
+        Form1->EditNOM->setText(nom);
+
+        QString question, erreur;
+        Support::SurProchainModal([&](QWidget *confirmation) {
+            question = qobject_cast<QMessageBox *>(confirmation)->text();
+            Support::SurProchainModal([&](QWidget *boite) {
+                erreur = qobject_cast<QMessageBox *>(boite)->text();
+                qobject_cast<QMessageBox *>(boite)->button(QMessageBox::Ok)->click();
+            });
+            for (QPushButton *b : confirmation->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("&Oui"))
+                    b->click();
+        });
+        // Through the event loop, as the user clicks: the application reports what the handler raised.
+        QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
+        QTRY_COMPARE(erreur, QStringLiteral("Aucune imprimante n'est installée."));
+        QCOMPARE(question, QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
+        QCOMPARE(QuickReportImage->QRLabel2->Text(), nom);
+        QCOMPARE(QuickReportImage->QRLabel41->Text(), QStringLiteral("400"));
+        QCOMPARE(QuickReportImage->QRDBChart1->SeriesCount(), 0); // no data was asked for
+        QVERIFY(!QuickReportImage->Producing());
+        QCOMPARE(m_cups.nombreTravaux(), 0);
+    }
+
+private:
+    CupsPrive m_cups;
+};
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    tst_ImpressionSansImprimante test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_impressionsansimprimante.moc"
