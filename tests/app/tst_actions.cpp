@@ -57,6 +57,7 @@ private slots:
     void femininReclasseAussitot();
     void sexeInconnuGardeTitreEtCouleur();
     void annuler();
+    void marquesAuxReglagesRegionaux();
     void quitter_data();
     void quitter();
     void erreurDeConversionArreteValider();
@@ -181,6 +182,21 @@ void tst_Actions::annuler()
     QCOMPARE(frequence.count(), 1);
     f->XiButton5Click();
     QCOMPARE(TextesResultats(*f), (QStringList{"1000", "390", "390", "390", "390", "390", "390"}));
+}
+
+void tst_Actions::marquesAuxReglagesRegionaux()
+{
+    // 500 bpm with QT 1000: Bazett 2886,75 above 1000, Hodges, Rautaharju and Sagie too.
+    f->EDITFREQUENCE->setText(QStringLiteral("500"));
+    f->EDITMAXIMAL->setText(QStringLiteral("1000"));
+    f->XiButton5Click();
+    const TChartLayout disposition = f->Chart2->Layout(QRect(QPoint(0, 0), f->Chart2->size()), f->Chart2);
+    QCOMPARE(disposition.Points.size(), 6);
+    const QChar milliers = Reglages().SeparateurMilliers;
+    QVERIFY(milliers.isSpace());
+    QCOMPARE(disposition.Points.at(0).MarkText, QStringLiteral("2") + milliers + QStringLiteral("886,75"));
+    QCOMPARE(disposition.Points.at(2).MarkText, QStringLiteral("1") + milliers + QStringLiteral("770"));
+    QCOMPARE(f->EDITBAZETT->Text(), QStringLiteral("2886,75134594813")); // fields never group
 }
 
 void tst_Actions::quitter_data()
