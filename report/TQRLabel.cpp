@@ -19,6 +19,9 @@ const QPaintDevice &ecran96()
     return ecran;
 }
 
+// A line may end this far below its box, in tenths of a millimetre, and still print.
+constexpr double kDepassementPermis = 1.0;
+
 bool finDeMorceau(QChar c)
 {
     return c == u' ' || c == u'-';
@@ -76,6 +79,8 @@ void TQRLabel::Print(QPainter &p, double scale) const
     const QRectF boite = DeviceRect(scale);
     if (!m_transparent)
         p.fillRect(boite, Qt::white);
+    if (QFontMetricsF(m_font, p.device()).height() > boite.height() + kDepassementPermis * scale)
+        return; // no room for one line: nothing of the text prints
     QString ligne = PrintedLine();
     // Where the text was broken at a blank, the blank is the break, not part of the line.
     if (ligne.size() < m_text.size())

@@ -54,6 +54,8 @@ private slots:
     void ligneImprimee_data();
     void ligneImprimee();
     void mesureSurEcranA96ppi();
+    void ligneSansPlaceNonImprimee_data();
+    void ligneSansPlaceNonImprimee();
     void copierGraphique();
     void donneesDemandeesSansChangerMoreData_data();
     void donneesDemandeesSansChangerMoreData();
@@ -107,6 +109,41 @@ void tst_Rapport::mesureSurEcranA96ppi()
     label.setFont(Arial12(true));
     const QString texte = QStringLiteral("Intervalle QT maximal mesuré");
     QCOMPARE(label.ScreenTextWidth(texte), QFontMetrics(seize, &image).horizontalAdvance(texte));
+}
+
+void tst_Rapport::ligneSansPlaceNonImprimee_data()
+{
+    QTest::addColumn<double>("hauteur"); // tenths of a millimetre
+    QTest::addColumn<bool>("imprimee");
+    // A 12 pt line of Arial (Liberation Sans) is 4.73 mm high from ascent to descent.
+    QTest::newRow("the report's 5.03 mm caption box") << 50.3 << true;
+    QTest::newRow("a line may end 0.1 mm below its box") << 46.5 << true;
+    QTest::newRow("a 4.5 mm box has no room for the line") << 45.0 << false;
+}
+
+void tst_Rapport::ligneSansPlaceNonImprimee()
+{
+    QFETCH(double, hauteur);
+    QFETCH(bool, imprimee);
+
+    TQRLabel label;
+    label.setFont(Arial12(false));
+    label.setText(QStringLiteral("Formule de BAZETT"));
+    label.setBounds(0, 0, 531.8, hauteur);
+    // At 1200 ppi, as on the printer: 47244 dots per metre.
+    QImage page(2600, 300, QImage::Format_RGB32);
+    page.setDotsPerMeterX(47244);
+    page.setDotsPerMeterY(47244);
+    page.fill(Qt::gray);
+    QPainter p(&page);
+    label.Print(p, 1200 / TQRPrintable::kDixiemesParPouce);
+    p.end();
+    bool encre = false;
+    for (int y = 0; y < page.height() && !encre; ++y)
+        for (int x = 0; x < page.width() && !encre; ++x)
+            encre = qGray(page.pixel(x, y)) < 64;
+    QCOMPARE(encre, imprimee);
+    QCOMPARE(QColor(page.pixel(5, 5)), QColor(Qt::white)); // the box is white either way
 }
 
 void tst_Rapport::copierGraphique()
