@@ -7,6 +7,8 @@ TWavePanel::TWavePanel(QWidget *parent)
     : QWidget(parent)
     , m_timer(new QTimer(this))
 {
+    // The wave covers its whole rectangle: nothing beneath it needs painting at each step.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer->setInterval(kStepInterval);
     connect(m_timer, &QTimer::timeout, this, &TWavePanel::step);
     if (m_active)

@@ -155,7 +155,7 @@ TQuickReportImage::TQuickReportImage(QObject *parent)
                     return label;
                 } else if constexpr (std::is_same_v<T, Image>) {
                     auto *image = new TQRImage;
-                    image->setPicture(QImage(QLatin1String(quoi.ressource)));
+                    image->setPictureFile(QLatin1String(quoi.ressource));
                     this->*quoi.membre = image;
                     image->setObjectName(QLatin1String(quoi.nom));
                     return image;

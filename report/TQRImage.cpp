@@ -7,15 +7,35 @@ TQRImage::TQRImage(QObject *parent)
 {
 }
 
+const QImage &TQRImage::Picture() const
+{
+    if (m_picture.isNull() && !m_file.isEmpty())
+        m_picture.load(m_file);
+    return m_picture;
+}
+
+void TQRImage::setPicture(const QImage &picture)
+{
+    m_file.clear();
+    m_picture = picture;
+}
+
+void TQRImage::setPictureFile(const QString &file)
+{
+    m_file = file;
+    m_picture = QImage();
+}
+
 void TQRImage::Print(QPainter &p, double scale) const
 {
-    if (m_picture.isNull())
+    const QImage &picture = Picture();
+    if (picture.isNull())
         return;
     const QRectF boite = DeviceRect(scale);
     const double devicePixelsParPixelEcran = scale * kDixiemesParPouce / kPixelsEcranParPouce;
-    const QRectF cible(boite.topLeft(), QSizeF(m_picture.width(), m_picture.height()) * devicePixelsParPixelEcran);
+    const QRectF cible(boite.topLeft(), QSizeF(picture.width(), picture.height()) * devicePixelsParPixelEcran);
     p.save();
     p.setClipRect(boite, Qt::IntersectClip);
-    p.drawImage(cible, m_picture);
+    p.drawImage(cible, picture);
     p.restore();
 }

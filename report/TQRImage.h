@@ -12,11 +12,16 @@ class TQRImage : public TQRPrintable
 public:
     explicit TQRImage(QObject *parent = nullptr);
 
-    const QImage &Picture() const { return m_picture; }
-    void setPicture(const QImage &picture) { m_picture = picture; }
+    // The picture, read from its file on first use when it was given as one.
+    const QImage &Picture() const;
+    void setPicture(const QImage &picture);
+    // A report is printed far less often than the program starts: its pictures
+    // are decoded when first printed, not when the report is created.
+    void setPictureFile(const QString &file);
 
     void Print(QPainter &p, double scale) const override;
 
 private:
-    QImage m_picture;
+    QString m_file;
+    mutable QImage m_picture;
 };
