@@ -85,9 +85,6 @@ QFont PoliceFormules()
 TFormuleForm::TFormuleForm(QWidget *parent)
     : QDialog(parent)
 {
-    // The pictures reach this library as objects of a static archive, which the linker keeps
-    // only when something names them.
-    Q_INIT_RESOURCE(korvelin_images);
     setObjectName(QStringLiteral("FormuleForm"));
     setWindowTitle(QStringLiteral("FormuleForm"));
     setModal(true);

@@ -109,9 +109,6 @@ void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adress
 TProposForm::TProposForm(QWidget *parent)
     : QDialog(parent)
 {
-    // The pictures reach this library as objects of a static archive, which the linker keeps
-    // only when something names them.
-    Q_INIT_RESOURCE(korvelin_images);
     setObjectName(QStringLiteral("ProposForm"));
     setWindowTitle(QStringLiteral(" A propos"));
     setModal(true);
