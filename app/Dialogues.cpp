@@ -1,11 +1,12 @@
 #include "Dialogues.h"
 
+#include "Ecran.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -50,13 +51,10 @@ private:
     ReponseConfirmation m_reponse = ReponseConfirmation::Fermee;
 };
 
-void CentrerSurEcran(QWidget &fenetre)
+void Centrer(QWidget &boite)
 {
-    fenetre.adjustSize();
-    if (const QScreen *ecran = QGuiApplication::primaryScreen()) {
-        const QRect zone = ecran->availableGeometry();
-        fenetre.move(zone.center() - fenetre.rect().center());
-    }
+    boite.adjustSize();
+    CentrerSurEcran(boite);
 }
 
 } // namespace
@@ -64,7 +62,7 @@ void CentrerSurEcran(QWidget &fenetre)
 ReponseConfirmation PoserQuestion(const QString &message)
 {
     BoiteConfirmation boite(message);
-    CentrerSurEcran(boite);
+    Centrer(boite);
     boite.exec();
     return boite.reponse();
 }
@@ -85,7 +83,7 @@ void AfficherErreur(const QString &message)
 {
     QMessageBox boite(QMessageBox::Critical, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
     boite.setTextFormat(Qt::PlainText);
-    CentrerSurEcran(boite);
+    Centrer(boite);
     boite.exec();
 }
 

@@ -9,6 +9,7 @@
 #include "Ressources.h"
 #include "TextesValeurs.h"
 
+#include "Ecran.h"
 #include "TAsUrlLabel.h"
 #include "TBarSeries.h"
 #include "TChart.h"
@@ -28,7 +29,6 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
@@ -439,11 +439,7 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     if (!m_dejaMontree) {
         m_dejaMontree = true;
-        if (const QScreen *ecran = screen()) {
-            QRect cadre = frameGeometry();
-            cadre.moveCenter(ecran->availableGeometry().center());
-            move(cadre.topLeft());
-        }
+        CentrerSurEcran(*this);
         XiButton5->setFocus(Qt::OtherFocusReason);
     }
     XiButton5Click();

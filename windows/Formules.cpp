@@ -6,12 +6,8 @@
 #include "TChart.h"
 #include "TGradPan.h"
 #include "TImage.h"
-#include "TPopupMenu.h"
-#include "TTitlebar.h"
 
-#include <QContextMenuEvent>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
@@ -83,24 +79,10 @@ QFont PoliceFormules()
 } // namespace
 
 TFormuleForm::TFormuleForm(QWidget *parent)
-    : QDialog(parent)
+    : TFicheSecondaire(QStringLiteral("FormuleForm"), QStringLiteral("FormuleForm"), parent)
 {
-    setObjectName(QStringLiteral("FormuleForm"));
-    setWindowTitle(QStringLiteral("FormuleForm"));
-    setModal(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
-    setPalette(palette);
-    setAutoFillBackground(true);
-
     CreerComposants();
-    setFixedSize(kTailleClient);
-    Titlebar1 = new TTitlebar(this);
-    Titlebar1->setObjectName(QStringLiteral("Titlebar1"));
-    Titlebar2 = new TTitlebar(this);
-    Titlebar2->setObjectName(QStringLiteral("Titlebar2"));
-
-    connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TFormuleForm::PopupMenu1Popup);
+    TerminerCreation(kTailleClient);
 }
 
 TFormuleForm::~TFormuleForm() = default;
@@ -152,39 +134,5 @@ void TFormuleForm::CreerComposants()
     Image1->setAutoSize(true);
     Image1->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
     Image1->setPicture(QImage(QString::fromLatin1(Ressources::kLogo)));
-
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 }
 
-void TFormuleForm::PopupMenu1Popup()
-{
-    // A modal showing ends with the cancel result; the window is hidden, not destroyed.
-    reject();
-}
-
-void TFormuleForm::Button1Click()
-{
-    PopupMenu1Popup();
-}
-
-void TFormuleForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_placee)
-        return;
-    m_placee = true;
-    if (const QScreen *ecran = screen()) {
-        QRect cadre = frameGeometry();
-        cadre.moveCenter(ecran->availableGeometry().center());
-        // An explicit move also keeps the dialog from centring itself again at the next showing.
-        move(cadre.topLeft());
-    }
-}
-
-void TFormuleForm::contextMenuEvent(QContextMenuEvent *event)
-{
-    // Labels, chart and banner pass a right-click on to the window.
-    PopupMenu1->Popup(event->globalPos());
-    event->accept();
-}

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "FicheSecondaire.h"
 
 class QLabel;
 class TBarSeries;
 class TChart;
 class TGradPan;
 class TImage;
-class TPopupMenu;
-class TTitlebar;
 
 // The formulas window: the six formulas as fixed texts and a chart of the last values.
-class TFormuleForm : public QDialog
+class TFormuleForm : public TFicheSecondaire
 {
     Q_OBJECT
 public:
@@ -20,8 +18,6 @@ public:
     explicit TFormuleForm(QWidget *parent = nullptr);
     ~TFormuleForm() override;
 
-    TTitlebar *Titlebar1 = nullptr;
-    TTitlebar *Titlebar2 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
@@ -46,19 +42,7 @@ public:
     TBarSeries *BarSeries1 = nullptr;
     TGradPan *GradPan1 = nullptr;
     TImage *Image1 = nullptr;
-    TPopupMenu *PopupMenu1 = nullptr;
-
-public slots:
-    void PopupMenu1Popup();
-    // Wired to nothing: the window has no button.
-    void Button1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void CreerComposants();
-
-    bool m_placee = false;
 };

@@ -5,13 +5,9 @@
 #include "TAsUrlLabel.h"
 #include "TGradPan.h"
 #include "TImage.h"
-#include "TPopupMenu.h"
 #include "TTextFader.h"
-#include "TTitlebar.h"
 
-#include <QContextMenuEvent>
 #include <QLabel>
-#include <QScreen>
 
 namespace {
 
@@ -107,24 +103,10 @@ void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adress
 } // namespace
 
 TProposForm::TProposForm(QWidget *parent)
-    : QDialog(parent)
+    : TFicheSecondaire(QStringLiteral("ProposForm"), QStringLiteral(" A propos"), parent)
 {
-    setObjectName(QStringLiteral("ProposForm"));
-    setWindowTitle(QStringLiteral(" A propos"));
-    setModal(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
-    setPalette(palette);
-    setAutoFillBackground(true);
-
     CreerComposants();
-    setFixedSize(kTailleClient);
-    Titlebar1 = new TTitlebar(this);
-    Titlebar1->setObjectName(QStringLiteral("Titlebar1"));
-    Titlebar2 = new TTitlebar(this);
-    Titlebar2->setObjectName(QStringLiteral("Titlebar2"));
-
-    connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TProposForm::PopupMenu1Popup);
+    TerminerCreation(kTailleClient);
 }
 
 TProposForm::~TProposForm() = default;
@@ -200,39 +182,5 @@ void TProposForm::CreerComposants()
     AsUrlLabel2->setObjectName(QStringLiteral("AsUrlLabel2"));
     ConfigurerLien(AsUrlLabel2, kCadreLienCourriel, kAdresseCourriel, QStringLiteral("mailto:") + kAdresseCourriel,
                    kBordeaux, TTextLayout::tlCenter);
-
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
 }
 
-void TProposForm::PopupMenu1Popup()
-{
-    // A modal showing ends with the cancel result; the window is hidden, not destroyed.
-    reject();
-}
-
-void TProposForm::Button1Click()
-{
-    PopupMenu1Popup();
-}
-
-void TProposForm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_placee)
-        return;
-    m_placee = true;
-    if (const QScreen *ecran = screen()) {
-        QRect cadre = frameGeometry();
-        cadre.moveCenter(ecran->availableGeometry().center());
-        // An explicit move also keeps the dialog from centring itself again at the next showing.
-        move(cadre.topLeft());
-    }
-}
-
-void TProposForm::contextMenuEvent(QContextMenuEvent *event)
-{
-    // Labels, links, the fading line and the panels pass a right-click on to the window.
-    PopupMenu1->Popup(event->globalPos());
-    event->accept();
-}

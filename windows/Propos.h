@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QDialog>
+#include "FicheSecondaire.h"
 
 class QLabel;
 class TAsUrlLabel;
 class TGradPan;
 class TImage;
-class TPopupMenu;
 class TTextFader;
-class TTitlebar;
 
 // The about window: logo, credits, the fading qualification line and two links.
-class TProposForm : public QDialog
+class TProposForm : public TFicheSecondaire
 {
     Q_OBJECT
 public:
@@ -20,8 +18,6 @@ public:
     explicit TProposForm(QWidget *parent = nullptr);
     ~TProposForm() override;
 
-    TTitlebar *Titlebar1 = nullptr;
-    TTitlebar *Titlebar2 = nullptr;
     TGradPan *GradPan1 = nullptr;
     TImage *Image1 = nullptr;
     QLabel *Label6 = nullptr;
@@ -33,19 +29,7 @@ public:
     TAsUrlLabel *AsUrlLabel3 = nullptr;
     QLabel *Label1 = nullptr;
     TAsUrlLabel *AsUrlLabel2 = nullptr;
-    TPopupMenu *PopupMenu1 = nullptr;
-
-public slots:
-    void PopupMenu1Popup();
-    // Wired to nothing: the window has no button.
-    void Button1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void CreerComposants();
-
-    bool m_placee = false;
 };

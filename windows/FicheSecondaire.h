@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class TPopupMenu;
+class TTitlebar;
+
+// A secondary window of the program: a modal dialog without title bar on the
+// button-face background, centred on the screen at its first showing and shown
+// at the same place afterwards, that a right-click anywhere in it closes.
+class TFicheSecondaire : public QDialog
+{
+    Q_OBJECT
+public:
+    TFicheSecondaire(const QString &nom, const QString &texte, QWidget *parent);
+    ~TFicheSecondaire() override;
+
+    TTitlebar *Titlebar1 = nullptr;
+    TTitlebar *Titlebar2 = nullptr;
+    TPopupMenu *PopupMenu1 = nullptr;
+
+public slots:
+    // Closes the window: a modal showing ends with the cancel result; the window is hidden, not destroyed.
+    void PopupMenu1Popup();
+    // Wired to nothing: the window has no button.
+    void Button1Click();
+
+protected:
+    // After the components exist: the fixed client size, the two title-bar
+    // switches (the second finds the caption gone) and the context menu.
+    void TerminerCreation(const QSize &tailleClient);
+
+    void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    bool m_placee = false;
+};
