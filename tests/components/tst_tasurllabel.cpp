@@ -164,4 +164,4 @@ void tst_TAsUrlLabel::rightClickReachesTheWindow()
 }
 
 QTEST_MAIN(tst_TAsUrlLabel)
-#include "tst_TAsUrlLabel.moc"
+#include "tst_tasurllabel.moc"

@@ -139,4 +139,4 @@ void tst_TGradPan::rightClickReachesTheWindow()
 }
 
 QTEST_MAIN(tst_TGradPan)
-#include "tst_TGradPan.moc"
+#include "tst_tgradpan.moc"

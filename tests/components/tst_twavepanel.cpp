@@ -124,4 +124,4 @@ void tst_TWavePanel::captionIsDrawnOnlyWhenNotEmpty()
 }
 
 QTEST_MAIN(tst_TWavePanel)
-#include "tst_TWavePanel.moc"
+#include "tst_twavepanel.moc"

@@ -60,4 +60,4 @@ void tst_TTitlebar::needsAForm()
 }
 
 QTEST_MAIN(tst_TTitlebar)
-#include "tst_TTitlebar.moc"
+#include "tst_ttitlebar.moc"

@@ -208,4 +208,4 @@ void tst_TXiButton::rightClickReachesTheWindow()
 }
 
 QTEST_MAIN(tst_TXiButton)
-#include "tst_TXiButton.moc"
+#include "tst_txibutton.moc"

@@ -241,4 +241,4 @@ void tst_TTextFader::ampersandIsLiteralAndLongTextsWrap()
 }
 
 QTEST_MAIN(tst_TTextFader)
-#include "tst_TTextFader.moc"
+#include "tst_ttextfader.moc"
