@@ -19,7 +19,7 @@ TTitlebar::TTitlebar(QWidget *form)
     // Changing the flags re-creates the native window: keep what the form had set.
     const QSize clientSize = form->size();
     const bool visible = form->isVisible();
-    form->setWindowFlags(kFlagsSansTitre);
+    form->setWindowFlags((flags & Qt::WindowType_Mask) | kIndicesSansTitre);
     if (form->size() != clientSize)
         form->resize(clientSize);
     if (visible)

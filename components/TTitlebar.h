@@ -10,10 +10,11 @@ class TTitlebar : public QObject
 {
     Q_OBJECT
 public:
-    // Flags given to the form: a dialog with the title, system menu and minimise/maximise/close
-    // hints cleared, which leaves the border in place.
-    static constexpr Qt::WindowFlags kFlagsSansTitre{Qt::Dialog | Qt::CustomizeWindowHint
-                                                     | Qt::MSWindowsFixedSizeDialogHint};
+    // Hints given to the form, on top of its window type (a main window stays a window, a dialog
+    // a dialog): the title, system menu and minimise/maximise/close hints cleared, which leaves
+    // the fixed border in place.
+    static constexpr Qt::WindowFlags kIndicesSansTitre{Qt::CustomizeWindowHint
+                                                       | Qt::MSWindowsFixedSizeDialogHint};
 
     // Throws std::invalid_argument when form is null.
     explicit TTitlebar(QWidget *form);

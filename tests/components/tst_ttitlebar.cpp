@@ -9,18 +9,27 @@ class tst_TTitlebar : public QObject
 {
     Q_OBJECT
 private slots:
+    void removesTheCaptionKeepingTheBorderAndSize_data();
     void removesTheCaptionKeepingTheBorderAndSize();
     void secondSwitchChangesNothing();
     void needsAForm();
 };
 
+void tst_TTitlebar::removesTheCaptionKeepingTheBorderAndSize_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("a main window stays a window") << int(Qt::Window);
+    QTest::newRow("a dialog stays a dialog") << int(Qt::Dialog);
+}
+
 void tst_TTitlebar::removesTheCaptionKeepingTheBorderAndSize()
 {
-    QWidget form;
+    QFETCH(int, type);
+    QWidget form(nullptr, Qt::WindowType(type));
     form.resize(401, 236);
     TTitlebar titlebar(&form);
     const Qt::WindowFlags flags = form.windowFlags();
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    QCOMPARE(int(flags & Qt::WindowType_Mask), type);
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
                                       Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint,
