@@ -25,9 +25,8 @@
 #include "TXPThemeAPI.h"
 #include "TXiButton.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -188,7 +187,6 @@ TForm1::TForm1(QWidget *parent)
     setFont(PoliceFenetre());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::WindowText));
     setPalette(palette);
     setAutoFillBackground(true);
     InstallerTexteDesMarques();
