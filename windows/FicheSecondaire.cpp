@@ -1,6 +1,9 @@
 #include "FicheSecondaire.h"
 
 #include "Ecran.h"
+#include "Ressources.h"
+#include "TGradPan.h"
+#include "TImage.h"
 #include "TPopupMenu.h"
 #include "TTitlebar.h"
 
@@ -31,6 +34,30 @@ void TFicheSecondaire::TerminerCreation(const QSize &tailleClient)
     Titlebar2 = new TTitlebar(this);
     Titlebar2->setObjectName(QStringLiteral("Titlebar2"));
     connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TFicheSecondaire::PopupMenu1Popup);
+}
+
+TGradPan *TFicheSecondaire::CreerPanneau(const QString &nom, const QRect &cadre)
+{
+    constexpr QColor kJauneClair{255, 255, 128}; // both side edges
+    constexpr QColor kOliveFonce{108, 108, 0};   // the middle
+    auto *panneau = new TGradPan(this);
+    panneau->setObjectName(nom);
+    panneau->setGeometry(cadre);
+    panneau->setBackGroundEffect(TBackGroundEffect::bdVertIn);
+    panneau->setColorStart(kJauneClair);
+    panneau->setColorEnd(kOliveFonce);
+    return panneau;
+}
+
+TImage *TFicheSecondaire::CreerLogo(TGradPan *banniere, const QPoint &place)
+{
+    auto *logo = new TImage(banniere->ClientArea());
+    logo->setObjectName(QStringLiteral("Image1"));
+    logo->move(place);
+    logo->setAutoSize(true);
+    logo->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
+    logo->setPicture(QImage(QString::fromLatin1(Ressources::kLogo)));
+    return logo;
 }
 
 void TFicheSecondaire::PopupMenu1Popup()

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class TGradPan;
+class TImage;
 class TPopupMenu;
 class TTitlebar;
 
@@ -29,6 +31,11 @@ protected:
     // After the components exist: the fixed client size, the two title-bar
     // switches (the second finds the caption gone) and the context menu.
     void TerminerCreation(const QSize &tailleClient);
+
+    // A gradient panel of these windows: light yellow at both sides, dark olive in the middle.
+    TGradPan *CreerPanneau(const QString &nom, const QRect &cadre);
+    // The program's logo in a banner's client area, its black letting the gradient through.
+    TImage *CreerLogo(TGradPan *banniere, const QPoint &place);
 
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

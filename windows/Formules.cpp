@@ -1,11 +1,7 @@
 #include "Formules.h"
 
-#include "Ressources.h"
-
 #include "TBarSeries.h"
 #include "TChart.h"
-#include "TGradPan.h"
-#include "TImage.h"
 
 #include <QLabel>
 
@@ -15,8 +11,6 @@ constexpr QColor kNoir{0, 0, 0};
 constexpr QColor kBordeaux{128, 0, 0};
 constexpr QColor kMarine{0, 0, 128};
 constexpr QColor kOliveSombre{81, 81, 0};
-constexpr QColor kJauneClair{255, 255, 128}; // the banner's side edges
-constexpr QColor kOliveFonce{108, 108, 0};   // the banner's middle
 
 constexpr int kHauteurTexte = 16; // 12 pt at 96 dpi
 
@@ -121,18 +115,8 @@ void TFormuleForm::CreerComposants()
     // A summing function without a data source: the series still shows exactly the bars added.
     BarSeries1->setFunction(TTeeFunction::tfAdd);
 
-    GradPan1 = new TGradPan(this);
-    GradPan1->setObjectName(QStringLiteral("GradPan1"));
-    GradPan1->setGeometry(kCadreBanniere);
-    GradPan1->setBackGroundEffect(TBackGroundEffect::bdVertIn);
-    GradPan1->setColorStart(kJauneClair);
-    GradPan1->setColorEnd(kOliveFonce);
+    GradPan1 = CreerPanneau(QStringLiteral("GradPan1"), kCadreBanniere);
 
-    Image1 = new TImage(GradPan1->ClientArea());
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->move(kPlaceLogo);
-    Image1->setAutoSize(true);
-    Image1->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
-    Image1->setPicture(QImage(QString::fromLatin1(Ressources::kLogo)));
+    Image1 = CreerLogo(GradPan1, kPlaceLogo);
 }
 

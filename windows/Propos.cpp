@@ -1,10 +1,6 @@
 #include "Propos.h"
 
-#include "Ressources.h"
-
 #include "TAsUrlLabel.h"
-#include "TGradPan.h"
-#include "TImage.h"
 #include "TTextFader.h"
 
 #include <QLabel>
@@ -14,8 +10,6 @@ namespace {
 constexpr QColor kNoir{0, 0, 0};
 constexpr QColor kMarine{0, 0, 128};
 constexpr QColor kBordeaux{128, 0, 0};
-constexpr QColor kJauneClair{255, 255, 128}; // the panels' side edges
-constexpr QColor kOliveFonce{108, 108, 0};   // the panels' middle
 
 const QString kAdresseWeb = QStringLiteral("https://example.org/korvelin");
 const QString kAdresseCourriel = QStringLiteral("contact@example.org");
@@ -113,19 +107,9 @@ TProposForm::~TProposForm() = default;
 
 void TProposForm::CreerComposants()
 {
-    GradPan1 = new TGradPan(this);
-    GradPan1->setObjectName(QStringLiteral("GradPan1"));
-    GradPan1->setGeometry(kCadreBanniere);
-    GradPan1->setBackGroundEffect(TBackGroundEffect::bdVertIn);
-    GradPan1->setColorStart(kJauneClair);
-    GradPan1->setColorEnd(kOliveFonce);
+    GradPan1 = CreerPanneau(QStringLiteral("GradPan1"), kCadreBanniere);
 
-    Image1 = new TImage(GradPan1->ClientArea());
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->move(kPlaceLogo);
-    Image1->setAutoSize(true);
-    Image1->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
-    Image1->setPicture(QImage(QString::fromLatin1(Ressources::kLogo)));
+    Image1 = CreerLogo(GradPan1, kPlaceLogo);
 
     for (const LigneEtiquette &ligne : kEtiquettes) {
         auto *label = new QLabel(this);
@@ -167,12 +151,7 @@ void TProposForm::CreerComposants()
     // Runs from now on, shown or hidden: each showing finds the cycle where it has got to.
     TextFader1->setActive(true);
 
-    GradPan2 = new TGradPan(this);
-    GradPan2->setObjectName(QStringLiteral("GradPan2"));
-    GradPan2->setGeometry(kCadreBande);
-    GradPan2->setBackGroundEffect(TBackGroundEffect::bdVertIn);
-    GradPan2->setColorStart(kJauneClair);
-    GradPan2->setColorEnd(kOliveFonce);
+    GradPan2 = CreerPanneau(QStringLiteral("GradPan2"), kCadreBande);
 
     AsUrlLabel3 = new TAsUrlLabel(this);
     AsUrlLabel3->setObjectName(QStringLiteral("AsUrlLabel3"));

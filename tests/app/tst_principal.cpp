@@ -39,13 +39,6 @@ QString *ReleveQuestionPuisNon()
     return question;
 }
 
-void EnvoyerClicDroit(QWidget *cible)
-{
-    const QPoint local = cible->rect().center();
-    QContextMenuEvent evenement(QContextMenuEvent::Mouse, local, cible->mapToGlobal(local));
-    QApplication::sendEvent(cible, &evenement);
-}
-
 } // namespace
 
 class tst_Principal : public QObject
@@ -331,7 +324,7 @@ void tst_Principal::clicDroitDemandeDeQuitter()
     QVERIFY(cible);
     QSignalSpy terminaison(m_fenetre, &TForm1::Terminaison);
     std::unique_ptr<QString> question(ReleveQuestionPuisNon());
-    EnvoyerClicDroit(cible);
+    Support::ClicDroit(cible);
     QCOMPARE(*question, QStringLiteral("Voulez-vous vraiment quitter le programme ?           "));
     QCOMPARE(terminaison.count(), 0); // "Non" leaves everything as it was
     QVERIFY(m_fenetre->isVisible());
@@ -361,7 +354,7 @@ void tst_Principal::clicDroitSurUnChampOuvreSonMenu()
         if (QWidget *modal = QApplication::activeModalWidget())
             QTest::keyClick(modal, Qt::Key_Escape);
     });
-    EnvoyerClicDroit(champ);
+    Support::ClicDroit(champ);
     QTRY_VERIFY(menuOuvert || questionPosee);
     QVERIFY(menuOuvert);
     QVERIFY(!questionPosee);

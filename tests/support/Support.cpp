@@ -1,6 +1,8 @@
 #include "Support.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,27 @@ void TaperDansProchainModal(int touche)
     SurProchainModal([touche](QWidget *modal) {
         QTest::keyClick(modal, static_cast<Qt::Key>(touche));
     });
+}
+
+void ClicDroit(QWidget *cible)
+{
+    const QPoint point(cible->width() / 2, cible->height() / 2);
+    QContextMenuEvent evenement(QContextMenuEvent::Mouse, point, cible->mapToGlobal(point));
+    QApplication::sendEvent(cible, &evenement);
+}
+
+Ouverture OuvrirModal(QDialog &fenetre, const std::function<void()> &action)
+{
+    Ouverture ouverture;
+    SurProchainModal([&](QWidget *modal) {
+        ouverture.modal = modal;
+        ouverture.position = fenetre.pos();
+        action();
+        if (fenetre.isVisible())
+            fenetre.done(kLaisseeOuverte);
+    });
+    ouverture.resultat = fenetre.exec();
+    return ouverture;
 }
 
 } // namespace Support

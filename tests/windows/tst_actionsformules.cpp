@@ -24,13 +24,6 @@ struct Vue
     QList<TBar> barres;       // as the open window holds them
 };
 
-void ClicDroit(QWidget *cible)
-{
-    const QPoint point(cible->width() / 2, cible->height() / 2);
-    QContextMenuEvent evenement(QContextMenuEvent::Mouse, point, cible->mapToGlobal(point));
-    QApplication::sendEvent(cible, &evenement);
-}
-
 // Runs the Formules action, reads the open window's bars and closes it by a right-click on `cible`.
 Vue Formules(const QString &cible)
 {
@@ -40,7 +33,7 @@ Vue Formules(const QString &cible)
         vue.barres = FormuleForm->BarSeries1->Bars();
         QWidget *widget = cible.isEmpty() ? FormuleForm : FormuleForm->findChild<QWidget *>(cible);
         vue.cibleTrouvee = widget != nullptr;
-        ClicDroit(widget ? widget : FormuleForm);
+        Support::ClicDroit(widget ? widget : FormuleForm);
     });
     Form1->XiButton6Click();
     vue.appelRevenu = true;

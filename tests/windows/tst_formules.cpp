@@ -19,37 +19,6 @@
 
 namespace {
 
-constexpr int kLaisseeOuverte = 42; // exec()'s result when the test itself had to close the window
-
-struct Ouverture
-{
-    int resultat = -1;
-    QWidget *modal = nullptr;
-    QPoint position;
-};
-
-// Opens the window with exec(), runs `action` inside its modal loop and reports how the loop ended.
-Ouverture OuvrirModal(QDialog &fenetre, const std::function<void()> &action)
-{
-    Ouverture ouverture;
-    Support::SurProchainModal([&](QWidget *modal) {
-        ouverture.modal = modal;
-        ouverture.position = fenetre.pos();
-        action();
-        if (fenetre.isVisible())
-            fenetre.done(kLaisseeOuverte);
-    });
-    ouverture.resultat = fenetre.exec();
-    return ouverture;
-}
-
-void ClicDroit(QWidget *cible)
-{
-    const QPoint point(cible->width() / 2, cible->height() / 2);
-    QContextMenuEvent evenement(QContextMenuEvent::Mouse, point, cible->mapToGlobal(point));
-    QApplication::sendEvent(cible, &evenement);
-}
-
 const QColor kNoir{0, 0, 0};
 const QColor kBordeaux{128, 0, 0};
 const QColor kMarine{0, 0, 128};
@@ -256,7 +225,7 @@ void tst_Formules::clicDroitFerme()
     QWidget *widget = cible.isEmpty() ? &f : f.findChild<QWidget *>(cible);
     QVERIFY(widget);
 
-    const Ouverture ouverture = OuvrirModal(f, [widget] { ClicDroit(widget); });
+    const Support::Ouverture ouverture = Support::OuvrirModal(f, [widget] { Support::ClicDroit(widget); });
     QCOMPARE(ouverture.modal, &f);
     QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
     QVERIFY(!f.isVisible());
@@ -268,7 +237,7 @@ void tst_Formules::clicDroitFerme()
 void tst_Formules::button1ClickFerme()
 {
     TFormuleForm &f = *m_fenetre;
-    const Ouverture ouverture = OuvrirModal(f, [&f] { f.Button1Click(); });
+    const Support::Ouverture ouverture = Support::OuvrirModal(f, [&f] { f.Button1Click(); });
     QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
     QVERIFY(!f.isVisible());
 }
@@ -276,7 +245,7 @@ void tst_Formules::button1ClickFerme()
 void tst_Formules::rouverteAuMemeEndroit()
 {
     TFormuleForm &f = *m_fenetre;
-    const Ouverture premiere = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    const Support::Ouverture premiere = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
     QCOMPARE(premiere.resultat, int(QDialog::Rejected));
     const QRect ecran = f.screen()->availableGeometry();
     QRect cadre = f.frameGeometry();
@@ -284,14 +253,14 @@ void tst_Formules::rouverteAuMemeEndroit()
     QVERIFY2((cadre.center() - ecran.center()).manhattanLength() <= 1,
              qPrintable(QStringLiteral("window at %1, %2").arg(premiere.position.x()).arg(premiere.position.y())));
 
-    const Ouverture seconde = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    const Support::Ouverture seconde = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
     QCOMPARE(seconde.resultat, int(QDialog::Rejected));
     QCOMPARE(seconde.position, premiere.position);
 
     // Only the first showing centres: a window put elsewhere is not brought back to the middle.
     const QPoint ailleurs = ecran.topLeft() + QPoint(10, 20);
     f.move(ailleurs);
-    const Ouverture troisieme = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    const Support::Ouverture troisieme = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
     QCOMPARE(troisieme.position, ailleurs);
 }
 

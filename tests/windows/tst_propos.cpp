@@ -19,37 +19,6 @@
 
 namespace {
 
-constexpr int kLaisseeOuverte = 42; // exec()'s result when the test itself had to close the window
-
-struct Ouverture
-{
-    int resultat = -1;
-    QWidget *modal = nullptr;
-    QPoint position;
-};
-
-// Opens the window with exec(), runs `action` inside its modal loop and reports how the loop ended.
-Ouverture OuvrirModal(QDialog &fenetre, const std::function<void()> &action)
-{
-    Ouverture ouverture;
-    Support::SurProchainModal([&](QWidget *modal) {
-        ouverture.modal = modal;
-        ouverture.position = fenetre.pos();
-        action();
-        if (fenetre.isVisible())
-            fenetre.done(kLaisseeOuverte);
-    });
-    ouverture.resultat = fenetre.exec();
-    return ouverture;
-}
-
-void ClicDroit(QWidget *cible)
-{
-    const QPoint point(cible->width() / 2, cible->height() / 2);
-    QContextMenuEvent evenement(QContextMenuEvent::Mouse, point, cible->mapToGlobal(point));
-    QApplication::sendEvent(cible, &evenement);
-}
-
 bool ContientCouleur(const QImage &image, const QColor &couleur)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -277,7 +246,7 @@ void tst_Propos::fonduTourneFenetreCachee()
     QCOMPARE(fondu->LineIndex(), 3);
     QVERIFY(!m_fenetre->isVisible());
     int ligneOuverte = -1;
-    OuvrirModal(*m_fenetre, [&] { ligneOuverte = fondu->LineIndex(); });
+    Support::OuvrirModal(*m_fenetre, [&] { ligneOuverte = fondu->LineIndex(); });
     QCOMPARE(ligneOuverte, 3);
     QVERIFY(minuterie->isActive());
 }
@@ -360,13 +329,13 @@ void tst_Propos::clicGaucheOuvreLeLien()
     lien->setUrl(blancs + adresse + blancs);
 
     bool ouverte = false;
-    const Ouverture ouverture = OuvrirModal(*m_fenetre, [&] {
+    const Support::Ouverture ouverture = Support::OuvrirModal(*m_fenetre, [&] {
         QTest::mouseClick(lien, Qt::LeftButton, {}, QPoint(5, lien->height() / 2));
         ouverte = m_fenetre->isVisible();
     });
     QCOMPARE(m_ouvertes, QList<QUrl>{QUrl(adresse)});
     QVERIFY(ouverte);
-    QCOMPARE(ouverture.resultat, kLaisseeOuverte); // still open until the test closed it
+    QCOMPARE(ouverture.resultat, Support::kLaisseeOuverte); // still open until the test closed it
 }
 
 void tst_Propos::clicDroitSurUnLienFermeSansOuvrir_data()
@@ -381,9 +350,9 @@ void tst_Propos::clicDroitSurUnLienFermeSansOuvrir()
     QFETCH(QString, nom);
     auto *lien = m_fenetre->findChild<TAsUrlLabel *>(nom);
     QVERIFY(lien);
-    const Ouverture ouverture = OuvrirModal(*m_fenetre, [lien] {
+    const Support::Ouverture ouverture = Support::OuvrirModal(*m_fenetre, [lien] {
         QTest::mouseClick(lien, Qt::RightButton, {}, QPoint(5, lien->height() / 2));
-        ClicDroit(lien);
+        Support::ClicDroit(lien);
     });
     QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
     QVERIFY(!m_fenetre->isVisible());
@@ -408,7 +377,7 @@ void tst_Propos::clicDroitFerme()
     QWidget *widget = cible.isEmpty() ? &f : f.findChild<QWidget *>(cible);
     QVERIFY(widget);
 
-    const Ouverture ouverture = OuvrirModal(f, [widget] { ClicDroit(widget); });
+    const Support::Ouverture ouverture = Support::OuvrirModal(f, [widget] { Support::ClicDroit(widget); });
     QCOMPARE(ouverture.modal, &f);
     QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
     QVERIFY(!f.isVisible());
@@ -419,7 +388,7 @@ void tst_Propos::clicDroitFerme()
 void tst_Propos::button1ClickFerme()
 {
     TProposForm &f = *m_fenetre;
-    const Ouverture ouverture = OuvrirModal(f, [&f] { f.Button1Click(); });
+    const Support::Ouverture ouverture = Support::OuvrirModal(f, [&f] { f.Button1Click(); });
     QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
     QVERIFY(!f.isVisible());
 }
@@ -427,7 +396,7 @@ void tst_Propos::button1ClickFerme()
 void tst_Propos::rouverteAuMemeEndroit()
 {
     TProposForm &f = *m_fenetre;
-    const Ouverture premiere = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    const Support::Ouverture premiere = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
     QCOMPARE(premiere.resultat, int(QDialog::Rejected));
     const QRect ecran = f.screen()->availableGeometry();
     QRect cadre = f.frameGeometry();
@@ -435,13 +404,13 @@ void tst_Propos::rouverteAuMemeEndroit()
     QVERIFY2((cadre.center() - ecran.center()).manhattanLength() <= 1,
              qPrintable(QStringLiteral("window at %1, %2").arg(premiere.position.x()).arg(premiere.position.y())));
 
-    const Ouverture seconde = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    const Support::Ouverture seconde = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
     QCOMPARE(seconde.position, premiere.position);
 
     // Only the first showing centres: a window put elsewhere is not brought back to the middle.
     const QPoint ailleurs = ecran.topLeft() + QPoint(10, 20);
     f.move(ailleurs);
-    const Ouverture troisieme = OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
+    const Support::Ouverture troisieme = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
     QCOMPARE(troisieme.position, ailleurs);
 }
 
