@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -201,8 +202,29 @@ void RetirerZerosFinaux(std::string &chiffres)
 
 enum class Genre { Nul, Normal, PlusInfini, MoinsInfini, PasUnNombre };
 
+// The biased exponent field of x's stored pattern. Read from the bits because the
+// classification of the C library calls a pseudo-denormal (exponent field 0 with the
+// explicit integer bit set) a normal number, and its digits would then be written.
+unsigned ChampExposant(Etendu x)
+{
+    if constexpr (kEtenduNatif) {
+        constexpr std::size_t kOctetSigneExposant = 8; // after the 64-bit mantissa, little-endian
+        std::uint16_t signeExposant = 0;
+        unsigned char octets[sizeof(Etendu)];
+        std::memcpy(octets, &x, sizeof x);
+        std::memcpy(&signeExposant, octets + kOctetSigneExposant, sizeof signeExposant);
+        return signeExposant & 0x7FFFU;
+    } else {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        return static_cast<unsigned>(bits >> 52U) & 0x7FFU;
+    }
+}
+
 Genre GenreDe(Etendu x)
 {
+    if (ChampExposant(x) == 0)
+        return Genre::Nul; // zero of either sign, denormals and pseudo-denormals
     switch (std::fpclassify(x)) {
     case FP_ZERO:
     case FP_SUBNORMAL:

@@ -7,8 +7,21 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// The extended value with this stored pattern: sign and 15-bit exponent field, then the
+// 64-bit mantissa whose top bit is the explicit integer bit.
+long double Motif(quint16 signeExposant, quint64 mantisse)
+{
+    unsigned char octets[sizeof(long double)] = {};
+    std::memcpy(octets, &mantisse, sizeof mantisse);
+    std::memcpy(octets + 8, &signeExposant, sizeof signeExposant);
+    long double x = 0;
+    std::memcpy(&x, octets, sizeof x);
+    return x;
+}
 
 QString Texte(Etendu x)
 {
@@ -38,6 +51,8 @@ private slots:
     void dixHuitChiffresExacts();
     void formeMarque_data();
     void formeMarque();
+    void motifsEtendus_data();
+    void motifsEtendus();
     void puissance_data();
     void puissance();
     void erreursFlottantes();
@@ -270,6 +285,34 @@ void tst_CalculQT::formeMarque()
     QFETCH(long double, x);
     QFETCH(QString, texte);
     QCOMPARE(QString::fromStdString(FormeMarque(x, ",", " ")), texte);
+}
+
+void tst_CalculQT::motifsEtendus_data()
+{
+    QTest::addColumn<long double>("x");
+    QTest::addColumn<QString>("generale");
+    QTest::addColumn<QString>("marque");
+    if constexpr (!kEtenduNatif)
+        QSKIP("no 80-bit extended type on this machine");
+    // Exponent field 0 is zero whatever the integer bit says: the C library calls these normal.
+    QTest::newRow("pseudo-denormal, integer bit alone") << Motif(0x0000, 0x8000000000000000ULL) << "0" << "0";
+    QTest::newRow("pseudo-denormal, all bits") << Motif(0x0000, 0xFFFFFFFFFFFFFFFFULL) << "0" << "0";
+    QTest::newRow("negative pseudo-denormal") << Motif(0x8000, 0x8000000000000001ULL) << "0" << "0";
+    QTest::newRow("largest true denormal") << Motif(0x0000, 0x7FFFFFFFFFFFFFFFULL) << "0" << "0";
+    // The smallest normal pattern next to them keeps its digits.
+    QTest::newRow("smallest normal") << Motif(0x0001, 0x8000000000000000ULL) << "3,36210314311209E-4932" << "0";
+    // An unnormal (integer bit clear above exponent 0) is an invalid operand: no number.
+    QTest::newRow("unnormal") << Motif(0x3FFF, 0x4000000000000000ULL) << "NAN" << "NAN";
+    QTest::newRow("pseudo-infinity") << Motif(0x7FFF, 0) << "NAN" << "NAN";
+}
+
+void tst_CalculQT::motifsEtendus()
+{
+    QFETCH(long double, x);
+    QFETCH(QString, generale);
+    QFETCH(QString, marque);
+    QCOMPARE(Texte(x), generale);
+    QCOMPARE(QString::fromStdString(FormeMarque(x, ",", " ")), marque);
 }
 
 void tst_CalculQT::puissance_data()
