@@ -1,5 +1,6 @@
 #include "Principal.h"
 
+#include "Coordonnees.h"
 #include "Dialogues.h"
 #include "Flottant.h"
 #include "Graphiques.h"
@@ -48,8 +49,9 @@ constexpr QColor kRougeEnfonce{148, 39, 48}; // pressed Annuler, A propos, Quitt
 
 const QString kQuestionQuitter = QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
 const QString kNoticeDroits = QStringLiteral("\u00a9 KORVELIN");
-const QString kAdresseContact = QStringLiteral("contact@example.org");
-const QString kAdresseSupport = QStringLiteral("support@example.org");
+const QString kCredit = QStringLiteral("Conception et r\u00e9alisation : l'\u00e9quipe KORVELIN");
+// Both links show the contact address the build was configured with.
+const QString kAdresseContact = QString::fromUtf8(Coordonnees::kCourriel);
 
 // Day and month digits optional, the four year digits required, separators kept in the text.
 const QString kMasqueDate = QStringLiteral("!99/99/0000;1;_");
@@ -217,7 +219,7 @@ void TForm1::CreerComposants()
             surface << AsUrlLabel1;
         }
     }
-    Label1->setText(QStringLiteral("Conception et r\u00e9alisation : Dr Ma\u00eblle Tr\u00e9guier-Vasseur"));
+    Label1->setText(kCredit);
     Label3->setText(kNoticeDroits);
 
     const auto configurerLien = [](TAsUrlLabel *lien, const QRect &cadre, const QString &adresse,
@@ -242,7 +244,7 @@ void TForm1::CreerComposants()
     };
     configurerLien(AsUrlLabel1, {273, 528, 245, 25}, kAdresseContact, kBordeaux, kBordeaux, Qt::AlignHCenter);
     // Below the client area: never seen, never clicked.
-    configurerLien(AsUrlLabel2, {204, 576, 191, 25}, kAdresseSupport, kJauneTresClair, kJauneClair, Qt::AlignLeft);
+    configurerLien(AsUrlLabel2, {204, 576, 191, 25}, kAdresseContact, kJauneTresClair, kJauneClair, Qt::AlignLeft);
 
     GradPan2 = new TGradPan(this);
     GradPan2->setObjectName(QStringLiteral("GradPan2"));

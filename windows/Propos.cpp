@@ -1,9 +1,12 @@
 #include "Propos.h"
 
+#include "Coordonnees.h"
 #include "TAsUrlLabel.h"
 #include "TTextFader.h"
 
 #include <QLabel>
+
+#include <cfloat>
 
 namespace {
 
@@ -11,20 +14,26 @@ constexpr QColor kNoir{0, 0, 0};
 constexpr QColor kMarine{0, 0, 128};
 constexpr QColor kBordeaux{128, 0, 0};
 
-const QString kAdresseWeb = QStringLiteral("https://example.org/korvelin");
-const QString kAdresseCourriel = QStringLiteral("contact@example.org");
+const QString kAdresseWeb = QString::fromUtf8(Coordonnees::kSiteWeb);
+const QString kAdresseCourriel = QString::fromUtf8(Coordonnees::kCourriel);
 
-// One text row each, one at a time in the fading line.
+// The calculation runs in the 80-bit extended type (64-bit mantissa) where the
+// compiler has it, in double elsewhere (core/Etendu.h): the line says which.
+constexpr bool kPrecisionEtendue = LDBL_MANT_DIG == 64;
+
+// Facts about the program, one text row each, one at a time in the fading line.
+// The limits are those of the classification in core/CalculQT.cpp.
 const QStringList kQualifications{
-    QStringLiteral("Ancienne interne des hôpitaux"),
-    QStringLiteral("Ancienne cheffe de clinique assistante"),
-    QStringLiteral("Diplôme d'études spécialisées de cardiologie"),
-    QStringLiteral("Diplôme universitaire d'électrocardiographie"),
-    QStringLiteral("Diplôme universitaire de rythmologie"),
-    QStringLiteral("Attestation d'échocardiographie"),
-    QStringLiteral("Capacité de médecine du sport"),
-    QStringLiteral("Membre d'une société savante de cardiologie"),
-    QStringLiteral("Formatrice en lecture de l'électrocardiogramme"),
+    QStringLiteral("QT corrigé par six formules publiées"),
+    QStringLiteral("Formules de Bazett, Fridericia et Hodges"),
+    QStringLiteral("Formules de Karjalainen, Rautaharju et Sagie"),
+    QStringLiteral("Intervalle RR déduit de la fréquence cardiaque"),
+    kPrecisionEtendue ? QStringLiteral("Calculs en précision étendue (mantisse de 64 bits)")
+                      : QStringLiteral("Calculs en double précision (mantisse de 53 bits)"),
+    QStringLiteral("QT de Fridericia court sous 350 ms"),
+    QStringLiteral("QT long au-delà de 440 ms (homme), 460 ms (femme)"),
+    QStringLiteral("Compte rendu d'une page A4 pour le dossier"),
+    QStringLiteral("Une aide au calcul : l'interprétation reste médicale"),
 };
 
 enum class Gras { Non, Oui };
@@ -44,9 +53,9 @@ const LigneEtiquette kEtiquettes[] = {
     {&TProposForm::Label6, "Label6", {55, 72, 289, 22}, 16, Gras::Oui, Qt::AlignHCenter,
      QStringLiteral("Conception et réalisation")},
     {&TProposForm::Label5, "Label5", {55, 92, 289, 22}, 21, Gras::Non, Qt::AlignHCenter,
-     QStringLiteral("Dr Maëlle Tréguier-Vasseur")},
+     QStringLiteral("L'équipe KORVELIN")},
     {&TProposForm::Label2, "Label2", {55, 116, 289, 22}, 16, Gras::Non, Qt::AlignHCenter,
-     QStringLiteral("Médecin cardiologue")},
+     QStringLiteral("Logiciel de calcul du QT corrigé")},
     {&TProposForm::Label4, "Label4", {60, 184, 0, 0}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("Site Web :")},
     {&TProposForm::Label1, "Label1", {74, 204, 0, 0}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("E mail :")},
 };

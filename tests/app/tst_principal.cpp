@@ -1,6 +1,7 @@
 // The main window: its components as laid out, the tab cycle, the start-up
 // state, and what the right mouse button does where.
 #include "Application.h"
+#include "Coordonnees.h"
 #include "Principal.h"
 #include "Support.h"
 #include "TextesValeurs.h"
@@ -53,6 +54,8 @@ private slots:
     void geometrie();
     void etiquettes_data();
     void etiquettes();
+    void liensDeContact_data();
+    void liensDeContact();
     void champs_data();
     void champs();
     void boutons_data();
@@ -207,6 +210,27 @@ void tst_Principal::etiquettes()
     QVERIFY(!label->wordWrap());
     // The text fits its box: nothing the user must read is clipped.
     QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= cadre.width(), qPrintable(label->text()));
+}
+
+void tst_Principal::liensDeContact_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::newRow("the contact link") << "AsUrlLabel1";
+    QTest::newRow("the link below the client area") << "AsUrlLabel2";
+}
+
+void tst_Principal::liensDeContact()
+{
+    QFETCH(QString, nom);
+    auto *lien = m_fenetre->findChild<TAsUrlLabel *>(nom);
+    QVERIFY(lien);
+    // The address the build was configured with, shown and opened as a new message.
+    const QString adresse = QString::fromUtf8(Coordonnees::kCourriel);
+    QCOMPARE(lien->Caption(), adresse);
+    QCOMPARE(lien->HoverCaption(), adresse);
+    QCOMPARE(lien->Url(), QStringLiteral("mailto:") + adresse);
+    QVERIFY(QUrl(lien->Url(), QUrl::StrictMode).isValid());
+    QVERIFY2(QFontMetrics(lien->HoverFont()).horizontalAdvance(adresse) <= lien->width(), qPrintable(adresse));
 }
 
 void tst_Principal::champs_data()

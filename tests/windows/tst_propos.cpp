@@ -1,5 +1,6 @@
 #include "Propos.h"
 
+#include "Coordonnees.h"
 #include "Support.h"
 
 #include "TAsUrlLabel.h"
@@ -26,15 +27,6 @@ bool ContientCouleur(const QImage &image, const QColor &couleur)
             if (image.pixelColor(x, y) == couleur)
                 return true;
     return false;
-}
-
-// The host part of an address, "mailto:" ones included.
-QString Domaine(const QString &adresse)
-{
-    const QUrl url(adresse);
-    if (url.scheme() == QLatin1String("mailto"))
-        return url.path().section(u'@', 1);
-    return url.host();
 }
 
 } // namespace
@@ -216,6 +208,7 @@ void tst_Propos::lignesDuFondu()
         // Wrapped to the fader's width, it still takes a single row.
         const QRect place = mesure.boundingRect(QRect(0, 0, fondu->width(), 1000), Qt::TextWordWrap, ligne);
         QVERIFY2(place.height() == mesure.height() && place.height() <= fondu->height(), qPrintable(ligne));
+        QVERIFY2(mesure.horizontalAdvance(ligne) <= fondu->width(), qPrintable(ligne));
     }
 }
 
@@ -257,10 +250,12 @@ void tst_Propos::liens_data()
     QTest::addColumn<QString>("prefixe");
     QTest::addColumn<QColor>("survol");
     QTest::addColumn<TTextLayout>("placement");
+    QTest::addColumn<QString>("configuree"); // the address the build was configured with
     QTest::newRow("web site: navy, top") << QStringLiteral("AsUrlLabel3") << QString() << QColor(0, 0, 128)
-                                         << TTextLayout::tlTop;
+                                         << TTextLayout::tlTop << QString::fromUtf8(Coordonnees::kSiteWeb);
     QTest::newRow("e-mail: maroon, centre") << QStringLiteral("AsUrlLabel2") << QStringLiteral("mailto:")
-                                            << QColor(128, 0, 0) << TTextLayout::tlCenter;
+                                            << QColor(128, 0, 0) << TTextLayout::tlCenter
+                                            << QString::fromUtf8(Coordonnees::kCourriel);
 }
 
 void tst_Propos::liens()
@@ -269,17 +264,15 @@ void tst_Propos::liens()
     QFETCH(QString, prefixe);
     QFETCH(QColor, survol);
     QFETCH(TTextLayout, placement);
+    QFETCH(QString, configuree);
 
     auto *lien = m_fenetre->findChild<TAsUrlLabel *>(nom);
     QVERIFY(lien);
     const QString adresse = lien->Caption();
-    QVERIFY(!adresse.isEmpty());
+    QCOMPARE(adresse, configuree);
     QCOMPARE(lien->Url(), prefixe + adresse);
     QCOMPARE(lien->HoverCaption(), adresse);
-    const QString domaine = Domaine(lien->Url());
-    QVERIFY2(domaine == QLatin1String("example.org") || domaine == QLatin1String("example.com")
-                 || domaine.endsWith(QLatin1String(".example.org")) || domaine.endsWith(QLatin1String(".example.com")),
-             qPrintable(domaine));
+    QVERIFY(QUrl(lien->Url(), QUrl::StrictMode).isValid());
 
     QCOMPARE(lien->font().family(), QStringLiteral("Arial"));
     QCOMPARE(lien->font().pixelSize(), 16);
