@@ -22,9 +22,19 @@ const QPaintDevice &ecran96()
 // A line may end this far below its box, in tenths of a millimetre, and still print.
 constexpr double kDepassementPermis = 1.0;
 
-bool finDeMorceau(QChar c)
+// A blank ends a piece, and so does a hyphen between two words. A minus sign is no break:
+// before a digit it is a number's sign or its exponent's ("-37,5", "5,1E-17"), which must
+// stay with its digits, and at the start of a word it joins nothing to break away from.
+bool finDeMorceau(const QString &texte, qsizetype i)
 {
-    return c == u' ' || c == u'-';
+    const QChar c = texte.at(i);
+    if (c == u' ')
+        return true;
+    if (c != u'-')
+        return false;
+    const bool debutDeMot = i == 0 || texte.at(i - 1) == u' ';
+    const bool avantUnChiffre = i + 1 < texte.size() && texte.at(i + 1).isDigit();
+    return !debutDeMot && !avantUnChiffre;
 }
 
 } // namespace
@@ -49,7 +59,7 @@ QString TQRLabel::PrintedLine() const
     qsizetype debut = 0;
     while (debut < m_text.size()) {
         qsizetype fin = debut;
-        while (fin < m_text.size() && !finDeMorceau(m_text.at(fin)))
+        while (fin < m_text.size() && !finDeMorceau(m_text, fin))
             ++fin;
         if (fin < m_text.size())
             ++fin; // the blank or hyphen ends its piece
@@ -63,7 +73,7 @@ QString TQRLabel::PrintedLine() const
         return ligne;
 
     // The first piece alone is too wide: its leading characters, the rest of it dropped.
-    for (qsizetype i = 0; i < m_text.size() && !finDeMorceau(m_text.at(i));) {
+    for (qsizetype i = 0; i < m_text.size() && !finDeMorceau(m_text, i);) {
         const qsizetype pas = m_text.at(i).isHighSurrogate() && i + 1 < m_text.size() ? 2 : 1;
         const QString avec = ligne + m_text.mid(i, pas);
         if (mesure(avec) >= largeurBoite)

@@ -115,6 +115,7 @@ private slots:
     void textesAleurPlace();
     void valeursCoupeesJamaisArrondies_data();
     void valeursCoupeesJamaisArrondies();
+    void valeursNegativesCoupeesAvecLeurSigne();
     void nomTropLongCoupe_data();
     void nomTropLongCoupe();
     void graphiqueVectorielCopieDuGraphiqueCache();
@@ -292,6 +293,22 @@ void tst_Impression::valeursCoupeesJamaisArrondies()
     QVERIFY2(imprime.size() >= 6 && imprime.size() < complet.size(), qPrintable(imprime));
     QVERIFY2(complet.startsWith(imprime), qPrintable(imprime + QStringLiteral(" / ") + complet));
     QVERIFY2(std::abs(boite.xMaxMm - (gauche + largeur)) <= kToleranceMm, qPrintable(QString::number(boite.xMaxMm)));
+}
+
+void tst_Impression::valeursNegativesCoupeesAvecLeurSigne()
+{
+    // At 10 bpm and QT 50 three formulas give negative values; a minus sign is no break point.
+    Form1->EDITFREQUENCE->setText(QStringLiteral("10"));
+    Form1->EDITMAXIMAL->setText(QStringLiteral("50"));
+    Form1->XiButton5Click();
+    const QString pdf = imprimer();
+    QVERIFY(!pdf.isEmpty());
+    const QList<MotPdf> mots = MotsPdf(pdf);
+    QCOMPARE(TexteDansBoite(mots, 147.58, 208.70, 169.01), QStringLiteral("-37,5")); // Hodges fits whole
+    const QString rautaharju = TexteDansBoite(mots, 147.58, 221.40, 169.01);
+    QVERIFY2(rautaharju.size() >= 6 && Form1->EDITRAUTAHARJU->Text().startsWith(rautaharju), qPrintable(rautaharju));
+    QCOMPARE(TexteDansBoite(mots, 147.58, 227.75, 169.01), QStringLiteral("-720"));
+    valeursDeDepart();
 }
 
 void tst_Impression::nomTropLongCoupe_data()

@@ -81,6 +81,9 @@ void tst_Rapport::ligneImprimee_data()
     QTest::newRow("a first word too wide is cut and the other words lost")
         << "ANTICONSTITUTIONNELLEMENT MARTIN" << "ANTICONST" << 2 << "ANTICONST";
     QTest::newRow("a number is cut, never rounded") << "923,076923076923" << "923,0769" << 2 << "923,0769";
+    QTest::newRow("a minus sign stays with its number") << "-136,363636363636" << "-136,36" << 2 << "-136,36";
+    QTest::newRow("a negative value alone too wide is cut, not lost")
+        << "-0,990990990990991" << "-0,99099" << 2 << "-0,99099";
     QTest::newRow("empty text prints nothing") << "" << "" << 50 << "";
 }
 
