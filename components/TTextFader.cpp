@@ -4,16 +4,20 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 TTextFader::TTextFader(QWidget *parent)
     : QWidget(parent)
     , m_timer(new QTimer(this))
 {
     // Every pixel comes from the composed picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_timer->setInterval(m_interval);
-    connect(m_timer, &QTimer::timeout, this, &TTextFader::step);
-    if (m_active)
-        m_timer->start();
+    m_clock.start();
+    // A coarse timer may fire 5 % late; each line would last 2 s instead of 1970 ms.
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &TTextFader::onTimer);
 }
 
 void TTextFader::setLines(const QStringList &lines)
@@ -75,9 +79,8 @@ void TTextFader::setActive(bool active)
         return;
     m_active = active;
     if (m_active)
-        m_timer->start(m_interval);
-    else
-        m_timer->stop();
+        m_due = m_clock.elapsed() + m_interval;
+    schedule();
 }
 
 void TTextFader::selectNextLine()
@@ -100,12 +103,11 @@ void TTextFader::selectNextLine()
     m_interval = m_fadeDelay;
 }
 
-void TTextFader::step()
+void TTextFader::takeStep()
 {
     if (m_progress >= kFullyShown) {
         if (m_lines.isEmpty()) {
             m_interval = m_lineDelay; // nothing to show yet: look again after a line's delay
-            m_timer->setInterval(m_interval);
             return;
         }
         selectNextLine();
@@ -115,11 +117,73 @@ void TTextFader::step()
     m_progress = qMin(kFullyShown, m_progress + m_fadeStep);
     if (m_progress >= kFullyShown)
         m_interval = m_lineDelay;
-    if (m_timer->isActive())
-        m_timer->start(m_interval);
-    else
-        m_timer->setInterval(m_interval);
+}
+
+void TTextFader::skipWholeCycles(qint64 clockMs)
+{
+    // From a line fully shown, a whole pass through the lines brings back the same state, one
+    // cycle later; a fader hidden for hours skips those passes instead of stepping through them.
+    if (m_repeatCount > 0 || m_index < 0 || m_progress < kFullyShown || m_lines.isEmpty())
+        return;
+    const qint64 stepsPerLine = (kFullyShown + m_fadeStep - 1) / m_fadeStep;
+    const qint64 cycleMs = m_lines.size() * (m_lineDelay + (stepsPerLine - 1) * m_fadeDelay);
+    if (cycleMs <= 0 || clockMs - m_due < cycleMs)
+        return;
+    const qint64 passes = (clockMs - m_due) / cycleMs;
+    m_due += passes * cycleMs;
+    m_cycles += int(passes);
+}
+
+void TTextFader::advanceTo(qint64 clockMs)
+{
+    skipWholeCycles(clockMs);
+    while (m_active && m_due <= clockMs) {
+        takeStep();
+        if (m_interval <= 0) { // no delay: one step per pass of the event loop
+            m_due = clockMs;
+            return;
+        }
+        m_due += m_interval;
+        skipWholeCycles(clockMs);
+    }
+}
+
+void TTextFader::step()
+{
+    takeStep();
+    m_due = m_clock.elapsed() + m_interval;
+    schedule();
     repaint();
+}
+
+void TTextFader::onTimer()
+{
+    const int before = m_progress, index = m_index;
+    advanceTo(m_clock.elapsed());
+    schedule();
+    if (m_progress != before || m_index != index)
+        repaint();
+}
+
+void TTextFader::schedule()
+{
+    if (!m_active || !isVisible()) {
+        m_timer->stop();
+        return;
+    }
+    m_timer->start(int(std::clamp<qint64>(m_due - m_clock.elapsed(), 0, std::numeric_limits<int>::max())));
+}
+
+void TTextFader::showEvent(QShowEvent *)
+{
+    // The first paint, which follows, shows the state the clock has reached.
+    advanceTo(m_clock.elapsed());
+    schedule();
+}
+
+void TTextFader::hideEvent(QHideEvent *)
+{
+    m_timer->stop();
 }
 
 QColor TTextFader::backgroundColor() const

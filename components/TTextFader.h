@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -7,6 +8,11 @@
 class QTimer;
 
 // One line of text that cycles through its lines, each cross-fading in over the previous one.
+//
+// The steps follow a clock started at creation: step k is due at the sum of the intervals before
+// it, so a late timer does not push every later line back. While the fader is not visible it
+// sleeps; when shown, it takes at once every step its clock has reached, so a window opened later
+// shows the line and the blend the cycle has got to.
 class TTextFader : public QWidget
 {
     Q_OBJECT
@@ -42,8 +48,11 @@ public:
     int LineIndex() const { return m_index; }
     QString CurrentText() const { return m_current; }
     int Progress() const { return m_progress; }
-    // Time in ms until the next step.
+    // Time in ms from the last step to the next one.
     int Interval() const { return m_interval; }
+    // When the next step is due, in ms on the fader's clock (which starts at creation).
+    qint64 NextStepDue() const { return m_due; }
+    qint64 ClockMs() const { return m_clock.elapsed(); }
     // Returns to the first line so far.
     int Cycles() const { return m_cycles; }
 
@@ -52,13 +61,23 @@ public:
 
     void paintFader(QPainter &p, const QRect &r) const;
 
+    // Takes every step due by `clockMs` on the fader's clock, without repainting.
+    void advanceTo(qint64 clockMs);
+
 public slots:
+    // Takes the next step now and repaints; the following steps are timed from now.
     void step();
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
 
 private:
+    void takeStep();
+    void onTimer();
+    void schedule();
+    void skipWholeCycles(qint64 clockMs);
     QImage compose(QSize size) const;
     QImage textImage(const QString &text, QSize size, QColor background) const;
     QColor backgroundColor() const;
@@ -80,5 +99,7 @@ private:
     int m_progress = kFullyShown;
     int m_interval = kFirstStepDelay;
     int m_cycles = 0;
+    QElapsedTimer m_clock;
+    qint64 m_due = kFirstStepDelay;
     QTimer *m_timer = nullptr;
 };

@@ -69,7 +69,10 @@ private slots:
     void lineAfterSteps();
     void everyLineLasts1970msTheNinthToo();
     void crossFadeFollowsTheIntegerRule();
-    void runsWhileHidden();
+    void clockSaysWhichStep_data();
+    void clockSaysWhichStep();
+    void longSleepEndsWhereSteppingEnds();
+    void sleepsWhileHiddenAndShowsWhereTheClockIs();
     void repeatCountStopsOnTheLastLine();
     void backgroundBehindTheText();
     void ampersandIsLiteralAndLongTextsWrap();
@@ -83,9 +86,8 @@ void tst_TTextFader::startsWithAnEmptyTextFullyShown()
     QCOMPARE(fader.Progress(), 100);
     QCOMPARE(fader.CurrentText(), QString());
     QCOMPARE(fader.Interval(), 5);
-    const auto *timer = fader.findChild<QTimer *>();
-    QVERIFY(timer && timer->isActive());
-    QCOMPARE(timer->interval(), 5);
+    QCOMPARE(fader.NextStepDue(), 5);
+    QVERIFY(fader.Active());
     QCOMPARE(lignesEncrees(fader.image()), qMakePair(-1, -1));
 }
 
@@ -123,7 +125,6 @@ void tst_TTextFader::lineAfterSteps()
     QCOMPARE(fondu.fader->CurrentText(), neufLignes().at(line));
     QCOMPARE(fondu.fader->Progress(), progress);
     QCOMPARE(fondu.fader->Interval(), interval);
-    QCOMPARE(fondu.fader->findChild<QTimer *>()->interval(), interval);
     QCOMPARE(fondu.fader->Cycles(), cycles);
 }
 
@@ -172,27 +173,83 @@ void tst_TTextFader::crossFadeFollowsTheIntegerRule()
     QCOMPARE(qRed(current.pixel(0, 0)), 201);
 }
 
-void tst_TTextFader::runsWhileHidden()
+void tst_TTextFader::clockSaysWhichStep_data()
+{
+    QTest::addColumn<qint64>("clock");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("cycles");
+    // Step k of a line is due 5 + 1970 * line + 30 * k ms after creation.
+    QTest::newRow("before the first step") << qint64(4) << -1 << 100 << 0;
+    QTest::newRow("first step at 5 ms") << qint64(5) << 0 << 4 << 0;
+    QTest::newRow("one ms before the 25th step") << qint64(5 + 719) << 0 << 96 << 0;
+    QTest::newRow("25th step ends the fade") << qint64(5 + 720) << 0 << 100 << 0;
+    QTest::newRow("line held until 1970 ms") << qint64(5 + 1969) << 0 << 100 << 0;
+    QTest::newRow("second line at 1970 ms") << qint64(5 + 1970) << 1 << 4 << 0;
+    QTest::newRow("ninth line") << qint64(5 + 8 * 1970 + 300) << 8 << 44 << 0;
+    QTest::newRow("first line again after nine lines") << qint64(5 + 9 * 1970) << 0 << 4 << 1;
+    QTest::newRow("a day later") << qint64(5 + 86400000 + 300) << 1 << 8 << 4873;
+}
+
+void tst_TTextFader::clockSaysWhichStep()
+{
+    QFETCH(qint64, clock);
+    QFETCH(int, line);
+    QFETCH(int, progress);
+    QFETCH(int, cycles);
+    Fondu fondu;
+    fondu.fader->advanceTo(clock);
+    QCOMPARE(fondu.fader->LineIndex(), line);
+    QCOMPARE(fondu.fader->Progress(), progress);
+    QCOMPARE(fondu.fader->Cycles(), cycles);
+    QVERIFY(fondu.fader->NextStepDue() > clock);
+}
+
+void tst_TTextFader::longSleepEndsWhereSteppingEnds()
+{
+    // A fader that sleeps skips whole passes; one that follows each step must end in the same state.
+    for (const qint64 clock : {qint64(5 + 3 * 9 * 1970 + 1000), qint64(5 + 7 * 9 * 1970 + 1260), qint64(987654)}) {
+        Fondu endormi, suivi;
+        endormi.fader->advanceTo(500); // first line fully shown: passes may be skipped from here
+        endormi.fader->advanceTo(clock);
+        for (qint64 t = 0; t <= clock; t += 7)
+            suivi.fader->advanceTo(t);
+        suivi.fader->advanceTo(clock);
+        QCOMPARE(endormi.fader->LineIndex(), suivi.fader->LineIndex());
+        QCOMPARE(endormi.fader->Progress(), suivi.fader->Progress());
+        QCOMPARE(endormi.fader->Cycles(), suivi.fader->Cycles());
+        QCOMPARE(endormi.fader->NextStepDue(), suivi.fader->NextStepDue());
+        QCOMPARE(endormi.fader->image(), suivi.fader->image());
+    }
+}
+
+void tst_TTextFader::sleepsWhileHiddenAndShowsWhereTheClockIs()
 {
     Fondu fondu;
-    fondu.fenetre.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&fondu.fenetre));
-    fondu.fenetre.hide();
-    QVERIFY(!fondu.fader->isVisible());
     const auto *timer = fondu.fader->findChild<QTimer *>();
-    fondu.steps(25);
-    QVERIFY(timer->isActive());
-    const QImage first = fondu.fader->image();
-    fondu.steps(25);
-    QVERIFY(timer->isActive());
-    QCOMPARE(fondu.fader->LineIndex(), 1);
-    QVERIFY(fondu.fader->image() != first);
-    // Showing it again shows the line reached, not the first one.
+    // Hidden, it takes no step and its timer sleeps, though it is active.
+    QTest::qWait(400);
+    QVERIFY(fondu.fader->Active());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(fondu.fader->LineIndex(), -1);
+    // Shown, it has at once the line and the blend its clock has reached, and runs on.
     fondu.fenetre.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fondu.fenetre));
-    QCOMPARE(fondu.fader->LineIndex(), 1);
+    QCOMPARE(fondu.fader->LineIndex(), 0);
+    QVERIFY2(fondu.fader->Progress() >= 4 * (400 - 5) / 30, QByteArray::number(fondu.fader->Progress()));
+    QVERIFY(timer->isActive());
     QCOMPARE(fondu.fader->grab().toImage().convertToFormat(QImage::Format_RGB32),
              fondu.fader->image().convertToFormat(QImage::Format_RGB32));
+    QTRY_COMPARE_WITH_TIMEOUT(fondu.fader->LineIndex(), 1, 3000);
+    fondu.fenetre.hide();
+    QVERIFY(!timer->isActive());
+    const qint64 hidden = fondu.fader->ClockMs();
+    QTest::qWait(2 * 1970);
+    QCOMPARE(fondu.fader->LineIndex(), 1);
+    // Shown again a few seconds later: a line further on, not the first one again.
+    fondu.fenetre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fondu.fenetre));
+    QVERIFY2(fondu.fader->LineIndex() >= 2, QByteArray::number(hidden));
 }
 
 void tst_TTextFader::repeatCountStopsOnTheLastLine()

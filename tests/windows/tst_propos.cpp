@@ -216,10 +216,8 @@ void tst_Propos::fonduTourneFenetreCachee()
 {
     TTextFader *fondu = m_fenetre->TextFader1;
     QVERIFY(!m_fenetre->isVisible());
-    // Its timer runs from the window's creation, the window never shown.
-    const auto *minuterie = fondu->findChild<QTimer *>();
-    QVERIFY(minuterie);
-    QVERIFY(minuterie->isActive());
+    // Its clock runs from the window's creation; the window never shown, it sleeps meanwhile.
+    QVERIFY(fondu->Active());
     QCOMPARE(fondu->LineIndex(), -1);
 
     fondu->step();
@@ -241,7 +239,7 @@ void tst_Propos::fonduTourneFenetreCachee()
     int ligneOuverte = -1;
     Support::OuvrirModal(*m_fenetre, [&] { ligneOuverte = fondu->LineIndex(); });
     QCOMPARE(ligneOuverte, 3);
-    QVERIFY(minuterie->isActive());
+    QVERIFY(fondu->Active());
 }
 
 void tst_Propos::liens_data()
