@@ -185,7 +185,10 @@ TForm1::TForm1(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral(" KORVELIN ( Version 1.0 , ") + kNoticeDroits + QStringLiteral(" )"));
-    setWindowIcon(QIcon(QString::fromLatin1(Ressources::kIcone)));
+    QIcon icone(QString::fromLatin1(Ressources::kIcone));
+    for (const char *dense : Ressources::kIconeDenses)
+        icone.addFile(QString::fromLatin1(dense)); // 48 and 64 pixels, for screens scaled 150 % and 200 %
+    setWindowIcon(icone);
     setFont(PoliceFenetre());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
@@ -361,6 +364,7 @@ void TForm1::CreerComposants()
     Image1->setAutoSize(true);
     Image1->setTransparent(true);
     Image1->setPicture(QImage(QString::fromLatin1(Ressources::kBanniere)));
+    Image1->setDenserPictureFiles(Ressources::FichiersDenses(Ressources::kBanniereDenses));
 
     Chart1 = new TChart(this);
     Chart1->setObjectName(QStringLiteral("Chart1"));

@@ -1,5 +1,7 @@
 #include "TQRImage.h"
 
+#include "TImage.h"
+
 #include <QPainter>
 
 TQRImage::TQRImage(QObject *parent)
@@ -9,8 +11,8 @@ TQRImage::TQRImage(QObject *parent)
 
 const QImage &TQRImage::Picture() const
 {
-    if (m_picture.isNull() && !m_file.isEmpty())
-        m_picture.load(m_file);
+    if (m_picture.isNull() && !m_file.isEmpty() && m_picture.load(m_file))
+        m_picture.setDevicePixelRatio(TImage::DensityOfFileName(m_file));
     return m_picture;
 }
 
@@ -33,7 +35,7 @@ void TQRImage::Print(QPainter &p, double scale) const
         return;
     const QRectF boite = DeviceRect(scale);
     const double devicePixelsParPixelEcran = scale * kDixiemesParPouce / kPixelsEcranParPouce;
-    const QRectF cible(boite.topLeft(), QSizeF(picture.width(), picture.height()) * devicePixelsParPixelEcran);
+    const QRectF cible(boite.topLeft(), picture.deviceIndependentSize() * devicePixelsParPixelEcran);
     p.save();
     p.setClipRect(boite, Qt::IntersectClip);
     p.drawImage(cible, picture);

@@ -5,7 +5,9 @@
 #include <QImage>
 
 // A picture of a report, printed at its natural size on the 96 ppi screen from its box's
-// top-left corner, whatever resolution the file declares, and clipped to the box.
+// top-left corner, whatever resolution the file declares, and clipped to the box. A picture
+// drawn denser for the printer carries it in its device pixel ratio (a file named NAME@4x has
+// 4 pixels a screen pixel): it keeps the same size on paper and gives the page its pixels.
 class TQRImage : public TQRPrintable
 {
     Q_OBJECT

@@ -21,8 +21,16 @@ namespace {
 
 constexpr auto kNom = "KORVELIN";
 constexpr auto kPolice = "Liberation Sans"; // metric twin of Arial
-constexpr int kSurEchantillon = 4;           // letters are shaded on a 4 x 4 finer grid, then averaged
-constexpr int kPointsParMetre96Dpi = 3780;   // 96 / 0.0254
+// Letters are shaded on a finer grid, then averaged: 4 x 4 for the screen's pictures; the
+// printer's pictures have pixels four times smaller already and use 2 x 2.
+constexpr int kSurEchantillonEcran = 4;
+constexpr int kSurEchantillonImpression = 2;
+constexpr double kPointsParMetreParPpi = 1.0 / 0.0254;
+constexpr double kPpiEcran = 96.0;
+// Screens of higher density get the same pictures drawn again for 1.5 and 2 device pixels a
+// pixel; the printer gets them for 4, which is 384 ppi at the report's millimetre sizes.
+constexpr double kDensitesEcran[] = {1.5, 2.0};
+constexpr double kDensiteImpression = 4.0;
 constexpr int kQualiteJpeg = 95;
 // On the black pictures the window keys out black; darker blends than this would
 // show as a dark fringe around the letters, so they are made black as well.
@@ -50,7 +58,8 @@ int octet(double v) { return std::clamp(int(std::lround(v)), 0, 255); }
 // Look of one relief title: the same drawing serves the two black pictures and the
 // report's banner on white.
 struct Relief {
-    QSize taille;
+    QSize taille;                         // in pixels of the 96 ppi screen
+    double echelle = 1.0;                 // device pixels a screen pixel: every length below scales by it
     QColor fond;
     QColor faceHaut, faceMilieu, faceBas; // metal of the letter faces, top to bottom
     QColor bord;                          // thin rim that closes each letter
@@ -58,6 +67,13 @@ struct Relief {
     double margeX = 10, margeY = 10;
     bool ombre = false;                   // soft shadow, only where the background is white
     bool nettoyerNoir = false;            // snap near-black blends to black
+    int surEchantillon = kSurEchantillonEcran;
+
+    // The picture's own size: the scaled size, a pixel more where it falls between two.
+    QSize pixels() const
+    {
+        return {int(std::ceil(taille.width() * echelle)), int(std::ceil(taille.height() * echelle))};
+    }
 };
 
 // Exact Euclidean distance transform of one line (Felzenszwalb and Huttenlocher).
@@ -146,7 +162,9 @@ QPainterPath contourDuNom(const Relief &r)
     const double hauteur = r.taille.height() - 2 * r.margeY;
     const double echelle = std::min(largeur / boite.width(), hauteur / boite.height());
     QTransform t;
-    t.scale(kSurEchantillon, kSurEchantillon);
+    t.scale(r.surEchantillon, r.surEchantillon);
+    if (r.echelle != 1.0)
+        t.scale(r.echelle, r.echelle);
     t.translate(r.taille.width() / 2.0, r.taille.height() / 2.0);
     t.scale(echelle, echelle);
     t.translate(-boite.center().x(), -boite.center().y());
@@ -197,8 +215,10 @@ std::vector<double> flou(const std::vector<double> &source, int w, int h, int ra
 
 QImage titreEnRelief(const Relief &r)
 {
-    const int w = r.taille.width() * kSurEchantillon;
-    const int h = r.taille.height() * kSurEchantillon;
+    const int grain = r.surEchantillon;
+    const int w = r.pixels().width() * grain;
+    const int h = r.pixels().height() * grain;
+    const double biseau = r.biseau * r.echelle;
     const QPainterPath chemin = contourDuNom(r);
     const QRectF lettres = chemin.boundingRect();
     const std::vector<double> couverture = couvertureDe(chemin, w, h);
@@ -208,8 +228,8 @@ QImage titreEnRelief(const Relief &r)
     auto hauteur = [&](int x, int y) {
         x = std::clamp(x, 0, w - 1);
         y = std::clamp(y, 0, h - 1);
-        const double t = std::min(distance[size_t(y) * w + x] / kSurEchantillon / r.biseau, 1.0);
-        return r.biseau * (1.0 - (1.0 - t) * (1.0 - t));
+        const double t = std::min(distance[size_t(y) * w + x] / grain / biseau, 1.0);
+        return biseau * (1.0 - (1.0 - t) * (1.0 - t));
     };
 
     // Light from the upper left, viewer straight ahead.
@@ -220,11 +240,11 @@ QImage titreEnRelief(const Relief &r)
     const double hn = std::sqrt(hx * hx + hy * hy + hz * hz);
     const double Hx = hx / hn, Hy = hy / hn, Hz = hz / hn;
     constexpr double kBrillance = 28.0;
-    constexpr double kLargeurBord = 0.8; // pixels
+    const double kLargeurBord = 0.8 * r.echelle; // pixels
 
     const Rgb haut = depuis(r.faceHaut), milieu = depuis(r.faceMilieu), bas = depuis(r.faceBas);
     const Rgb bord = depuis(r.bord);
-    const double pas = 2.0 / kSurEchantillon; // central difference over two fine pixels, in pixels
+    const double pas = 2.0 / grain; // central difference over two fine pixels, in pixels
 
     std::vector<Rgb> lettre(size_t(w) * h);
     for (int y = 0; y < h; ++y) {
@@ -243,24 +263,24 @@ QImage titreEnRelief(const Relief &r)
             const double lumiere = 0.28 + 0.72 * std::min(diffus, 1.5);
             Rgb c{face.r * lumiere + 255 * 0.55 * reflet, face.g * lumiere + 255 * 0.55 * reflet,
                   face.b * lumiere + 235 * 0.55 * reflet};
-            const double d = distance[i] / kSurEchantillon;
+            const double d = distance[i] / grain;
             if (d < kLargeurBord)
                 c = melange(bord, c, d / kLargeurBord);
             lettre[i] = c;
         }
     }
 
-    const int W = r.taille.width(), H = r.taille.height();
+    const int W = r.pixels().width(), H = r.pixels().height();
     std::vector<double> couvertureFinale(size_t(W) * H, 0.0);
     std::vector<Rgb> couleurLettre(size_t(W) * H);
-    constexpr double kAire = kSurEchantillon * kSurEchantillon;
+    const double kAire = grain * grain;
     for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X) {
             double a = 0;
             Rgb s;
-            for (int j = 0; j < kSurEchantillon; ++j)
-                for (int k = 0; k < kSurEchantillon; ++k) {
-                    const size_t i = size_t(Y * kSurEchantillon + j) * w + (X * kSurEchantillon + k);
+            for (int j = 0; j < grain; ++j)
+                for (int k = 0; k < grain; ++k) {
+                    const size_t i = size_t(Y * grain + j) * w + (X * grain + k);
                     const double c = couverture[i];
                     a += c;
                     s.r += lettre[i].r * c;
@@ -274,13 +294,14 @@ QImage titreEnRelief(const Relief &r)
         }
 
     std::vector<double> ombre;
-    constexpr int kDecalageOmbre = 3; // pixels down and to the right
+    const int kDecalageOmbre = int(std::lround(3 * r.echelle)); // pixels down and to the right
+    const int rayonFlou = std::max(1, int(std::lround(r.echelle)));
     if (r.ombre) {
         std::vector<double> decale(size_t(W) * H, 0.0);
         for (int Y = kDecalageOmbre; Y < H; ++Y)
             for (int X = kDecalageOmbre; X < W; ++X)
                 decale[size_t(Y) * W + X] = couvertureFinale[size_t(Y - kDecalageOmbre) * W + X - kDecalageOmbre];
-        ombre = flou(flou(decale, W, H, 1), W, H, 1);
+        ombre = flou(flou(decale, W, H, rayonFlou), W, H, rayonFlou);
     }
 
     const Rgb fond = depuis(r.fond);
@@ -303,9 +324,10 @@ QImage titreEnRelief(const Relief &r)
     return image;
 }
 
-QImage banniere()
+QImage banniere(double echelle)
 {
     Relief r;
+    r.echelle = echelle;
     r.taille = {465, 89};
     r.fond = Qt::black;
     r.faceHaut = QColor(246, 234, 138);
@@ -319,9 +341,10 @@ QImage banniere()
     return titreEnRelief(r);
 }
 
-QImage logo()
+QImage logo(double echelle)
 {
     Relief r;
+    r.echelle = echelle;
     r.taille = {306, 45};
     r.fond = Qt::black;
     r.faceHaut = QColor(255, 238, 150);
@@ -335,9 +358,10 @@ QImage logo()
     return titreEnRelief(r);
 }
 
-QImage banniereRapport()
+QImage banniereRapport(double echelle)
 {
     Relief r;
+    r.echelle = echelle;
     r.taille = {465, 89};
     r.fond = Qt::white;
     r.faceHaut = QColor(196, 196, 70);
@@ -348,12 +372,13 @@ QImage banniereRapport()
     r.margeX = 12;
     r.margeY = 12;
     r.ombre = true;
+    r.surEchantillon = kSurEchantillonImpression;
     return titreEnRelief(r);
 }
 
-QImage bandeRapport()
+QImage bandeRapport(double echelle)
 {
-    constexpr int kLargeur = 50, kHauteur = 1100;
+    const int kLargeur = int(std::lround(50 * echelle)), kHauteur = int(std::lround(1100 * echelle));
     const Rgb blanc{255, 255, 255}, olive{128, 128, 0};
     QImage image(kLargeur, kHauteur, QImage::Format_RGB32);
     for (int y = 0; y < kHauteur; ++y) {
@@ -367,14 +392,18 @@ QImage bandeRapport()
     return image;
 }
 
-// A heart trace on a small monitor screen: readable at 32 x 32 and again at 16 x 16.
-QImage icone()
+// A heart trace on a small monitor screen: readable at 32 x 32 and again at 16 x 16. Drawn
+// on a 32-pixel grid, scaled for the denser sizes.
+QImage icone(double echelle)
 {
     constexpr int kCote = 32;
-    QImage image(kCote, kCote, QImage::Format_ARGB32_Premultiplied);
+    const int cote = int(std::lround(kCote * echelle));
+    QImage image(cote, cote, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (echelle != 1.0)
+        p.scale(echelle, echelle);
 
     const QRectF ecran(0.5, 0.5, kCote - 1.0, kCote - 1.0);
     QLinearGradient fond(0, 0, 0, kCote);
@@ -409,10 +438,13 @@ QImage icone()
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-bool ecrire(QImage image, const QDir &dossier, const QString &nom, const char *format, int qualite = -1)
+// The file declares its density: 96 ppi times the device pixels a screen pixel.
+bool ecrire(QImage image, double echelle, const QDir &dossier, const QString &nom, const char *format,
+            int qualite = -1)
 {
-    image.setDotsPerMeterX(kPointsParMetre96Dpi);
-    image.setDotsPerMeterY(kPointsParMetre96Dpi);
+    const int pointsParMetre = int(std::lround(kPpiEcran * echelle * kPointsParMetreParPpi));
+    image.setDotsPerMeterX(pointsParMetre);
+    image.setDotsPerMeterY(pointsParMetre);
     const QString chemin = dossier.filePath(nom);
     QImageWriter ecrivain(chemin, format);
     if (qualite >= 0)
@@ -453,15 +485,25 @@ int main(int argc, char *argv[])
     }
 
     bool ok = true;
-    ok &= ecrire(banniere(), dossier, QStringLiteral("banniere.png"), "png");
-    ok &= ecrire(logo(), dossier, QStringLiteral("logo.png"), "png");
-    const QImage icon = icone();
-    ok &= ecrire(icon, dossier, QStringLiteral("icone.png"), "png");
+    ok &= ecrire(banniere(1.0), 1.0, dossier, QStringLiteral("banniere.png"), "png");
+    ok &= ecrire(logo(1.0), 1.0, dossier, QStringLiteral("logo.png"), "png");
+    const QImage icon = icone(1.0);
+    ok &= ecrire(icon, 1.0, dossier, QStringLiteral("icone.png"), "png");
     if (QImageWriter::supportedImageFormats().contains("ico"))
-        ok &= ecrire(icon, dossier, QStringLiteral("icone.ico"), "ico");
+        ok &= ecrire(icon, 1.0, dossier, QStringLiteral("icone.ico"), "ico");
     else
         erreurs() << "generer_images: note: Qt has no ICO writer here, icone.ico left as it is" << Qt::endl;
-    ok &= ecrire(banniereRapport(), dossier, QStringLiteral("banniere_rapport.jpg"), "jpeg", kQualiteJpeg);
-    ok &= ecrire(bandeRapport(), dossier, QStringLiteral("bande_rapport.jpg"), "jpeg", kQualiteJpeg);
+    // Denser copies for screens scaled 150 % and 200 %, named as Qt names them ("@2x").
+    for (const double densite : kDensitesEcran) {
+        const QString suffixe = QStringLiteral("@%1x.png").arg(densite);
+        ok &= ecrire(banniere(densite), densite, dossier, QStringLiteral("banniere") + suffixe, "png");
+        ok &= ecrire(logo(densite), densite, dossier, QStringLiteral("logo") + suffixe, "png");
+        ok &= ecrire(icone(densite), densite, dossier, QStringLiteral("icone") + suffixe, "png");
+    }
+    const QString suffixe = QStringLiteral("@%1x.jpg").arg(kDensiteImpression);
+    ok &= ecrire(banniereRapport(kDensiteImpression), kDensiteImpression, dossier,
+                 QStringLiteral("banniere_rapport") + suffixe, "jpeg", kQualiteJpeg);
+    ok &= ecrire(bandeRapport(kDensiteImpression), kDensiteImpression, dossier,
+                 QStringLiteral("bande_rapport") + suffixe, "jpeg", kQualiteJpeg);
     return ok ? 0 : 1;
 }

@@ -83,23 +83,6 @@ QStringList Textes(const QList<MotPdf> &mots)
     return textes;
 }
 
-// The raster pictures of the page, as "width x height", from pdfimages.
-QStringList Images(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {QStringLiteral("pdfimages failed")};
-    QStringList images;
-    const QStringList lignes = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &ligne : lignes.mid(2)) { // two header lines
-        const QStringList champs = ligne.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        if (champs.size() > 4 && champs.at(2) == QLatin1String("image"))
-            images << champs.at(3) + QStringLiteral(" x ") + champs.at(4);
-    }
-    return images;
-}
-
 } // namespace
 
 class tst_Impression : public QObject
@@ -119,6 +102,7 @@ private slots:
     void nomTropLongCoupe_data();
     void nomTropLongCoupe();
     void graphiqueVectorielCopieDuGraphiqueCache();
+    void imagesALaResolutionDeLImprimante();
     void deuxImpressionsDonnentLaMemePage();
     void nonNImprimeRien();
     void pagePerimeeRevalidee_data();
@@ -356,9 +340,32 @@ void tst_Impression::graphiqueVectorielCopieDuGraphiqueCache()
     // A mark is written 11 pixels high on the 96 ppi screen: about 3 mm.
     QVERIFY(mots.first().yMaxMm - mots.first().yMinMm < 4.0);
     // Only the banner and the strip are pictures; the chart is drawing and text.
-    QStringList images = Images(m_pageDeDepart);
-    images.sort();
-    QCOMPARE(images, (QStringList{"465 x 89", "50 x 1100"}));
+    QCOMPARE(ImagesPdf(m_pageDeDepart).size(), 2);
+}
+
+void tst_Impression::imagesALaResolutionDeLImprimante()
+{
+    // In print order: the banner, then the side strip, each at its millimetre size on paper
+    // (its pixels at 96 ppi on the screen the layout was made for) and sharp on a printer:
+    // 300 ppi at the least.
+    struct Attendu {
+        const char *nom;
+        double largeurMm, hauteurMm;
+    };
+    constexpr Attendu kAttendus[] = {{"QRImage2", 123.03, 23.55}, {"QRImage1", 13.23, 291.04}};
+    constexpr double kPpiMinimal = 300.0;
+    const QList<ImagePdf> images = ImagesPdf(m_pageDeDepart);
+    QCOMPARE(images.size(), 2);
+    for (int i = 0; i < images.size(); ++i) {
+        const ImagePdf &image = images.at(i);
+        const Attendu &attendu = kAttendus[i];
+        const QString quoi = QStringLiteral("%1: %2 x %3 pixels at %4 x %5 ppi")
+                                 .arg(QLatin1String(attendu.nom)).arg(image.largeur).arg(image.hauteur)
+                                 .arg(image.ppiX).arg(image.ppiY);
+        QVERIFY2(image.ppiX >= kPpiMinimal && image.ppiY >= kPpiMinimal, qPrintable(quoi));
+        QVERIFY2(qAbs(image.largeurMm() - attendu.largeurMm) < 0.1, qPrintable(quoi));
+        QVERIFY2(qAbs(image.hauteurMm() - attendu.hauteurMm) < 0.1, qPrintable(quoi));
+    }
 }
 
 void tst_Impression::deuxImpressionsDonnentLaMemePage()

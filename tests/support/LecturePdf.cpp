@@ -132,3 +132,23 @@ std::optional<MotPdf> TrouverTexte(const QList<MotPdf> &mots, const QString &tex
         return std::nullopt;
     return trouves.first();
 }
+
+QList<ImagePdf> ImagesPdf(const QString &chemin, int page)
+{
+    const QString numero = QString::number(page);
+    const auto sortie = sortieDe(QStringLiteral("pdfimages"),
+                                 {QStringLiteral("-list"), QStringLiteral("-f"), numero, QStringLiteral("-l"), numero, chemin});
+    if (!sortie)
+        return {};
+    // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    QList<ImagePdf> images;
+    const QStringList lignes = QString::fromUtf8(*sortie).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    static const QRegularExpression blancs(QStringLiteral("\\s+"));
+    for (const QString &ligne : lignes.mid(2)) { // two header lines
+        const QStringList champs = ligne.split(blancs, Qt::SkipEmptyParts);
+        if (champs.size() < 14 || champs.at(2) != QLatin1String("image"))
+            continue;
+        images.append({champs.at(3).toInt(), champs.at(4).toInt(), champs.at(12).toDouble(), champs.at(13).toDouble()});
+    }
+    return images;
+}

@@ -22,6 +22,18 @@ QSizeF TaillePagePts(const QString &chemin);
 // The words of one page (1 is the first), in reading order; empty on error.
 QList<MotPdf> MotsPdf(const QString &chemin, int page = 1);
 
+// One raster picture of a page as pdfimages -list gives it: its pixels and its resolution on
+// the page, from which its printed size follows.
+struct ImagePdf {
+    int largeur = 0, hauteur = 0;  // pixels
+    double ppiX = 0, ppiY = 0;     // pixels per inch on the page
+    double largeurMm() const { return ppiX > 0 ? largeur / ppiX * 25.4 : 0; }
+    double hauteurMm() const { return ppiY > 0 ? hauteur / ppiY * 25.4 : 0; }
+};
+// The raster pictures of one page (1 is the first), in the order they are drawn; empty on
+// error or when the page has none.
+QList<ImagePdf> ImagesPdf(const QString &chemin, int page = 1);
+
 // Every run of consecutive words that reads `texte` (its words split at blanks), each as one
 // box enclosing the run, with the words joined by one space as its text.
 QList<MotPdf> TrouverTextes(const QList<MotPdf> &mots, const QString &texte);
