@@ -52,6 +52,14 @@ void TFlatEdit::setText(const QString &text)
 void TFlatEdit::writeText(const QString &text)
 {
     QLineEdit::setText(text);
+    showStart();
+}
+
+void TFlatEdit::showStart()
+{
+    // The line edit scrolls to keep the caret in view; with the caret at the end a
+    // text wider than the field would hide its sign and leading digits.
+    setCursorPosition(0);
 }
 
 void TFlatEdit::setCharCase(TCharCase charCase)
@@ -184,12 +192,22 @@ void TFlatEdit::paintEvent(QPaintEvent *event)
 void TFlatEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
+    // Tab selects the whole text with the caret at its end: keep the selection, caret in front.
+    const int length = int(text().size());
+    if (inputMask().isEmpty() && length > 0 && selectionStart() == 0 && selectionLength() == length
+        && cursorPosition() == length)
+        setSelection(length, -length);
     applyColors();
 }
 
 void TFlatEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // A field left for another one shows its text from the start again, as the printed page does;
+    // a menu or another window only passes by. Masked texts always fit and keep their caret.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && inputMask().isEmpty())
+        showStart();
     applyColors();
 }
 

@@ -72,13 +72,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
-    // The plain line-edit write, for subclasses that fit the text first.
+    // The plain line-edit write, for subclasses that fit the text first; the text is
+    // shown from its first character, what does not fit cut at the right.
     void writeText(const QString &text);
 
 private:
     void applyColors();
     void applyFocusPolicy();
     void applyMargins();
+    void showStart();
     void startDrag();
 
     TCharCase m_charCase = TCharCase::ecNormal;
