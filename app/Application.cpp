@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Dialogues.h"
+#include "Gestionnaire.h"
 #include "TextesValeurs.h"
 
 #include <QFont>
@@ -17,8 +18,12 @@ TApplication::TApplication(int &argc, char **argv)
     // metrics of Arial, which is closest in width.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     RelireReglagesRegionaux();
+    // Every handler's error is stopped at its edge and shown in the error box there.
+    DefinirRapportErreur([](const std::exception &erreur) { AfficherErreur(erreur); });
 }
 
+// The last guard: handlers stop their errors themselves (Gestionnaire.h); an error that
+// still reaches this point came through Qt's dispatch, which does not expect it.
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     try {

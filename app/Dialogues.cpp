@@ -1,6 +1,7 @@
 #include "Dialogues.h"
 
 #include "Ecran.h"
+#include "Erreurs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -89,5 +90,10 @@ void AfficherErreur(const QString &message)
 
 void AfficherErreur(const std::exception &erreur)
 {
-    AfficherErreur(QString::fromUtf8(erreur.what()));
+    // The program's own errors carry their message whole in UTF-16; what() would cut it
+    // at a NUL and replace a lone surrogate of a quoted text.
+    if (const auto *erreurKorvelin = dynamic_cast<const ErreurKorvelin *>(&erreur))
+        AfficherErreur(QString::fromStdU16String(erreurKorvelin->message()));
+    else
+        AfficherErreur(QString::fromUtf8(erreur.what()));
 }

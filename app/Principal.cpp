@@ -11,6 +11,7 @@
 #include "TextesValeurs.h"
 
 #include "Ecran.h"
+#include "Gestionnaire.h"
 #include "TAsUrlLabel.h"
 #include "TBarSeries.h"
 #include "TChart.h"
@@ -423,17 +424,17 @@ void TForm1::CreerComposants()
 void TForm1::RelierEvenements()
 {
     // Attached after the stored values are in place, so creation raises nothing.
-    connect(XiButton5, &TXiButton::clicked, this, &TForm1::XiButton5Click);
-    connect(XiButton2, &TXiButton::clicked, this, &TForm1::XiButton2Click);
-    connect(XiButton1, &TXiButton::clicked, this, &TForm1::XiButton1Click);
-    connect(XiButton6, &TXiButton::clicked, this, &TForm1::XiButton6Click);
-    connect(XiButton7, &TXiButton::clicked, this, &TForm1::XiButton4Click);
-    connect(XiButton3, &TXiButton::clicked, this, &TForm1::XiButton3Click);
-    connect(EDITFREQUENCE, &TFlatSpinEditInteger::changed, this, &TForm1::EDITFREQUENCEChange);
-    connect(COMBOSEX, &TFlatComboBox::changed, this, &TForm1::XiButton5Click);
-    connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TForm1::XiButton3Click);
+    connect(XiButton5, &TXiButton::clicked, this, Gestionnaire(this, &TForm1::XiButton5Click));
+    connect(XiButton2, &TXiButton::clicked, this, Gestionnaire(this, &TForm1::XiButton2Click));
+    connect(XiButton1, &TXiButton::clicked, this, Gestionnaire(this, &TForm1::XiButton1Click));
+    connect(XiButton6, &TXiButton::clicked, this, Gestionnaire(this, &TForm1::XiButton6Click));
+    connect(XiButton7, &TXiButton::clicked, this, Gestionnaire(this, &TForm1::XiButton4Click));
+    connect(XiButton3, &TXiButton::clicked, this, Gestionnaire(this, &TForm1::XiButton3Click));
+    connect(EDITFREQUENCE, &TFlatSpinEditInteger::changed, this, Gestionnaire(this, &TForm1::EDITFREQUENCEChange));
+    connect(COMBOSEX, &TFlatComboBox::changed, this, Gestionnaire(this, &TForm1::XiButton5Click));
+    connect(PopupMenu1, &TPopupMenu::OnPopup, this, Gestionnaire(this, &TForm1::XiButton3Click));
     connect(EditNAISSANCE, &TFlatMaskEdit::erreurSaisie, this,
-            [](const QString &message) { AfficherErreur(message); });
+            Gestionnaire([](const QString &message) { AfficherErreur(message); }));
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -446,7 +447,7 @@ void TForm1::showEvent(QShowEvent *event)
         CentrerSurEcran(*this);
         XiButton5->setFocus(Qt::OtherFocusReason);
     }
-    XiButton5Click();
+    ExecuterGestionnaire([this] { XiButton5Click(); });
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent *event)

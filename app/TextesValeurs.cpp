@@ -122,7 +122,7 @@ QString TexteMarque(Etendu x)
 
 qint32 EntierDuTexte(const QString &texte)
 {
-    const auto erreur = [&texte]() { return EConvertError(texte.toStdString()); };
+    const auto erreur = [&texte]() { return EConvertError(texte.toStdU16String()); };
     qsizetype i = 0;
     while (i < texte.size() && texte.at(i) == u' ')
         ++i;

@@ -1,6 +1,7 @@
 #include "FicheSecondaire.h"
 
 #include "Ecran.h"
+#include "Gestionnaire.h"
 #include "Ressources.h"
 #include "TGradPan.h"
 #include "TImage.h"
@@ -33,7 +34,7 @@ void TFicheSecondaire::TerminerCreation(const QSize &tailleClient)
     Titlebar1->setObjectName(QStringLiteral("Titlebar1"));
     Titlebar2 = new TTitlebar(this);
     Titlebar2->setObjectName(QStringLiteral("Titlebar2"));
-    connect(PopupMenu1, &TPopupMenu::OnPopup, this, &TFicheSecondaire::PopupMenu1Popup);
+    connect(PopupMenu1, &TPopupMenu::OnPopup, this, Gestionnaire(this, &TFicheSecondaire::PopupMenu1Popup));
 }
 
 TGradPan *TFicheSecondaire::CreerPanneau(const QString &nom, const QRect &cadre)

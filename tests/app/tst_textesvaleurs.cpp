@@ -97,6 +97,8 @@ void tst_TextesValeurs::erreurDeConversion_data()
     QTest::newRow("prefix alone") << "0x";
     QTest::newRow("blank after the sign") << "- 5";
     QTest::newRow("not a hex digit") << "$4G";
+    QTest::newRow("NUL and lone surrogates kept whole")
+        << QStringLiteral("6") + QChar(u'\0') + QStringLiteral("5") + QChar(0xDBFF) + QChar(0xDC00) + QChar(0xDC00);
 }
 
 void tst_TextesValeurs::erreurDeConversion()
@@ -106,7 +108,7 @@ void tst_TextesValeurs::erreurDeConversion()
         EntierDuTexte(texte);
         QFAIL("EConvertError expected");
     } catch (const EConvertError &e) {
-        QCOMPARE(MessageErreur(QString::fromUtf8(e.what())),
+        QCOMPARE(MessageErreur(QString::fromStdU16String(e.message())),
                  QStringLiteral("'%1' n'est pas une valeur entière correcte.").arg(texte));
     }
 }

@@ -361,7 +361,7 @@ void tst_CalculQT::erreursFlottantes()
     }
     QCOMPARE(QString::fromUtf8(EInvalidOp().what()), QStringLiteral("Opération en virgule flottante incorrecte"));
     QCOMPARE(QString::fromUtf8(EOverflow().what()), QStringLiteral("Débordement en virgule flottante"));
-    QCOMPARE(QString::fromUtf8(EConvertError("6,5").what()), QStringLiteral("'6,5' n'est pas une valeur entière correcte"));
+    QCOMPARE(QString::fromUtf8(EConvertError(u"6,5").what()), QStringLiteral("'6,5' n'est pas une valeur entière correcte"));
 }
 
 QTEST_APPLESS_MAIN(tst_CalculQT)
