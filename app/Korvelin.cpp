@@ -1,5 +1,6 @@
 #include "Korvelin.h"
 
+#include "Affichage.h"
 #include "Application.h"
 #include "Formules.h"
 #include "Impression.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -74,7 +76,9 @@ void DetruireLesFiches()
 
 int Korvelin(int argc, char *argv[])
 {
+    std::optional<GardeAffichage> garde(std::in_place, argc > 0 ? argv[0] : nullptr);
     TApplication application(argc, argv);
+    garde.reset();
     CreerLesFiches();
     if (qEnvironmentVariableIsSet(kQuitterApresPeinture))
         new ApresPremierePeinture(Form1, [] { QCoreApplication::quit(); });
