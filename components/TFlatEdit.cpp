@@ -10,14 +10,37 @@ namespace {
 
 constexpr int kNoLimit = 32767; // QLineEdit's own default maximum length
 
+// Capitals letter by letter: each letter becomes its own capital, or stays as it is
+// when it has no single one ("ß", ligatures), so the text keeps its length and the
+// caret its place. QString::toUpper and QLocale::toUpper both turn "ß" into "SS".
+QString capitals(QStringView text)
+{
+    QString upper;
+    upper.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t capital = QChar::toUpper(QChar::surrogateToUcs4(c, text.at(++i)));
+            upper += QChar::fromUcs4(capital);
+        } else {
+            upper += c.toUpper();
+        }
+    }
+    return upper;
+}
+
 // Routes every edit (typing, paste, drop, program write) through capitals.
 class UpperCaseValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
-        input = input.toUpper();
+        const QString upper = capitals(input);
+        if (upper != input) {
+            pos = int(capitals(QStringView(input).left(pos)).size());
+            input = upper;
+        }
         return Acceptable;
     }
 };
@@ -43,7 +66,7 @@ QString TFlatEdit::Text() const
 
 void TFlatEdit::setText(const QString &text)
 {
-    const QString held = m_charCase == TCharCase::ecUpperCase ? text.toUpper() : text;
+    const QString held = m_charCase == TCharCase::ecUpperCase ? capitals(text) : text;
     if (held == Text())
         return;
     writeText(held);
@@ -71,7 +94,7 @@ void TFlatEdit::setCharCase(TCharCase charCase)
         if (!m_upperCase)
             m_upperCase = new UpperCaseValidator(this);
         setValidator(m_upperCase);
-        writeText(QLineEdit::text().toUpper());
+        writeText(capitals(QLineEdit::text()));
     } else {
         setValidator(nullptr);
     }

@@ -49,6 +49,8 @@ private slots:
     void writes();
     void upperCase_data();
     void upperCase();
+    void upperCaseKeepsTheCaret_data();
+    void upperCaseKeepsTheCaret();
     void flatLook_data();
     void flatLook();
     void dragOnPress();
@@ -91,6 +93,7 @@ void tst_TFlatEdit::upperCase_data()
     QTest::newRow("lower case letters are held in capitals") << QStringLiteral("dupont") << QStringLiteral("DUPONT");
     QTest::newRow("accented letters too") << QStringLiteral("hélène") << QStringLiteral("HÉLÈNE");
     QTest::newRow("digits and blanks unchanged") << QStringLiteral("a 1-b") << QStringLiteral("A 1-B");
+    QTest::newRow("sharp s has no single capital and stays") << QStringLiteral("meißner") << QStringLiteral("MEIßNER");
 }
 
 void tst_TFlatEdit::upperCase()
@@ -104,6 +107,7 @@ void tst_TFlatEdit::upperCase()
     taper(&edit, typed);
     QCOMPARE(edit.Text(), held);
     QCOMPARE(edit.displayText(), held);
+    QCOMPARE(edit.cursorPosition(), int(held.size()));
     // One change a keystroke: the capital replaces the letter inside the same edit.
     QCOMPARE(changed.count(), typed.size());
 
@@ -118,6 +122,34 @@ void tst_TFlatEdit::upperCase()
     later.setText(typed);
     later.setCharCase(TCharCase::ecUpperCase);
     QCOMPARE(later.Text(), held);
+}
+
+void tst_TFlatEdit::upperCaseKeepsTheCaret_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("held");
+
+    QTest::newRow("inserted inside a name") << QStringLiteral("MEINER") << 3 << QStringLiteral("ß") << QStringLiteral("MEIßNER");
+    QTest::newRow("typed after a name") << QStringLiteral("GROSS") << 5 << QStringLiteral(" straße") << QStringLiteral("GROSS STRAßE");
+}
+
+void tst_TFlatEdit::upperCaseKeepsTheCaret()
+{
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, typed);
+    QFETCH(QString, held);
+
+    TFlatEdit edit;
+    edit.setCharCase(TCharCase::ecUpperCase);
+    edit.setText(before);
+    edit.setCursorPosition(caret);
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.Text(), held);
+    // The caret stands right after what was typed.
+    QCOMPARE(edit.cursorPosition(), caret + int(typed.size()));
 }
 
 void tst_TFlatEdit::flatLook_data()
