@@ -5,6 +5,7 @@
 #include "TextesValeurs.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 
 #include <exception>
 
@@ -14,6 +15,10 @@ TApplication::TApplication(int &argc, char **argv)
     setApplicationName(QStringLiteral("korvelin"));
     setApplicationDisplayName(kTitreApplication);
     setApplicationVersion(QStringLiteral("1.0"));
+    // The interface is French whatever the regional settings. Only the widgets'
+    // catalogue is read, not the larger qt_fr that pulls in every Qt module's.
+    if (m_traductionQt.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_traductionQt);
     // The main window's font is a Windows bitmap font; Liberation Sans has the
     // metrics of Arial, which is closest in width.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 // The application object: one event loop, and the central report of every
 // error that leaves an event handler, after which the loop goes on.
@@ -14,4 +15,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    // Qt's own French texts: the edit menus of the text fields and the standard buttons.
+    QTranslator m_traductionQt;
 };

@@ -357,22 +357,35 @@ void tst_Principal::clicDroitDemandeDeQuitter()
 void tst_Principal::clicDroitSurUnChampOuvreSonMenu_data()
 {
     QTest::addColumn<QString>("nom");
-    QTest::newRow("name field") << "EditNOM";
-    QTest::newRow("result field") << "EDITBAZETT";
+    QTest::addColumn<QStringList>("actions"); // in French: the platform's translation is loaded
+    const QString copier = QStringLiteral("Cop&ier");
+    const QString toutSelectionner = QStringLiteral("Tout s\u00e9lectionner");
+    QTest::newRow("name field") << "EditNOM"
+                                << QStringList{QStringLiteral("&Annuler"), QStringLiteral("&R\u00e9tablir"),
+                                               QStringLiteral("Co&uper"), copier, QStringLiteral("Co&ller"),
+                                               QStringLiteral("Supprimer"), toutSelectionner};
+    QTest::newRow("result field") << "EDITBAZETT" << QStringList{copier, toutSelectionner};
 }
 
 void tst_Principal::clicDroitSurUnChampOuvreSonMenu()
 {
     QFETCH(QString, nom);
+    QFETCH(QStringList, actions);
     auto *champ = m_fenetre->findChild<QWidget *>(nom);
     QVERIFY(champ);
     bool questionPosee = false;
     bool menuOuvert = false;
+    QStringList vues;
     QTimer::singleShot(50, [&]() {
         if (QApplication::activeModalWidget())
             questionPosee = true;
-        if (QWidget *menu = QApplication::activePopupWidget()) {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             menuOuvert = true;
+            for (const QAction *action : menu->actions()) {
+                // The shortcut follows a tab in the action's text.
+                if (!action->isSeparator())
+                    vues << action->text().section(u'\t', 0, 0);
+            }
             menu->close();
         }
         if (QWidget *modal = QApplication::activeModalWidget())
@@ -382,6 +395,7 @@ void tst_Principal::clicDroitSurUnChampOuvreSonMenu()
     QTRY_VERIFY(menuOuvert || questionPosee);
     QVERIFY(menuOuvert);
     QVERIFY(!questionPosee);
+    QCOMPARE(vues, actions);
 }
 
 void tst_Principal::clicSurUnResultatNePrendPasLeFocus_data()
