@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -392,51 +393,136 @@ QImage bandeRapport(double echelle)
     return image;
 }
 
-// A heart trace on a small monitor screen: readable at 32 x 32 and again at 16 x 16. Drawn
-// on a 32-pixel grid, scaled for the denser sizes.
-QImage icone(double echelle)
+// The icon: a heart trace on a small monitor screen, drawn on a 32 x 32 grid and
+// readable at 32 x 32 and again at 16 x 16. The same figures make the bitmaps
+// (QPainter) and the scalable drawing (SVG), so the two cannot drift apart.
+namespace Icone {
+constexpr double kGrille = 32;                        // units of the drawing
+constexpr QRectF kEcran{0.5, 0.5, kGrille - 1.0, kGrille - 1.0}; // the screen, half-unit inset for a 1-unit rim
+constexpr double kRayon = 6;                          // corner radius of the screen
+constexpr QRectF kReflet{1.5, 1.5, kGrille - 3.0, kGrille - 3.0}; // light inner rim
+constexpr double kRayonReflet = 5;
+constexpr QColor kFondHaut{150, 150, 20};
+constexpr QColor kFondBas{64, 64, 0};
+constexpr QColor kBord{48, 44, 0};
+constexpr QColor kCouleurReflet{255, 255, 200, 70};
+constexpr QColor kCouleurTrace{255, 224, 84};
+constexpr double kEpaisseurTrace = 2;
+
+// One stroke of the trace: a line to the last point, or a cubic curve through two
+// control points to the last one. The first element is where the trace starts.
+struct Segment {
+    enum { Debut, Ligne, Courbe } sorte;
+    QPointF c1, c2, fin;
+};
+
+const std::vector<Segment> &trace()
 {
-    constexpr int kCote = 32;
-    const int cote = int(std::lround(kCote * echelle));
+    static const std::vector<Segment> segments{
+        {Segment::Debut, {}, {}, {3, 19}},
+        {Segment::Ligne, {}, {}, {7, 19}},
+        {Segment::Courbe, {8, 15.5}, {10, 15.5}, {11, 19}}, // P wave
+        {Segment::Ligne, {}, {}, {13, 19}},
+        {Segment::Ligne, {}, {}, {14, 21}},                 // Q
+        {Segment::Ligne, {}, {}, {16.5, 5}},                // R
+        {Segment::Ligne, {}, {}, {19, 25}},                 // S
+        {Segment::Ligne, {}, {}, {20.5, 19}},
+        {Segment::Ligne, {}, {}, {22, 19}},
+        {Segment::Courbe, {23.5, 13.5}, {26, 13.5}, {27, 19}}, // T wave
+        {Segment::Ligne, {}, {}, {29, 19}},
+    };
+    return segments;
+}
+
+QPainterPath chemin()
+{
+    QPainterPath chemin;
+    for (const Segment &s : trace()) {
+        if (s.sorte == Segment::Debut)
+            chemin.moveTo(s.fin);
+        else if (s.sorte == Segment::Ligne)
+            chemin.lineTo(s.fin);
+        else
+            chemin.cubicTo(s.c1, s.c2, s.fin);
+    }
+    return chemin;
+}
+
+// The icon at cote x cote pixels: the drawing scaled from its 32-unit grid.
+QImage image(int cote)
+{
     QImage image(cote, cote, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    if (echelle != 1.0)
-        p.scale(echelle, echelle);
+    p.scale(cote / kGrille, cote / kGrille);
 
-    const QRectF ecran(0.5, 0.5, kCote - 1.0, kCote - 1.0);
-    QLinearGradient fond(0, 0, 0, kCote);
-    fond.setColorAt(0.0, QColor(150, 150, 20));
-    fond.setColorAt(1.0, QColor(64, 64, 0));
-    p.setPen(QPen(QColor(48, 44, 0), 1.0));
+    QLinearGradient fond(0, 0, 0, kGrille);
+    fond.setColorAt(0.0, kFondHaut);
+    fond.setColorAt(1.0, kFondBas);
+    p.setPen(QPen(kBord, 1.0));
     p.setBrush(fond);
-    p.drawRoundedRect(ecran, 6, 6);
+    p.drawRoundedRect(kEcran, kRayon, kRayon);
 
-    p.setPen(QPen(QColor(255, 255, 200, 70), 1.0));
+    p.setPen(QPen(kCouleurReflet, 1.0));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(ecran.adjusted(1, 1, -1, -1), 5, 5);
+    p.drawRoundedRect(kReflet, kRayonReflet, kRayonReflet);
 
-    QPainterPath trace;
-    trace.moveTo(3, 19);
-    trace.lineTo(7, 19);
-    trace.cubicTo(8, 15.5, 10, 15.5, 11, 19); // P wave
-    trace.lineTo(13, 19);
-    trace.lineTo(14, 21);                     // Q
-    trace.lineTo(16.5, 5);                    // R
-    trace.lineTo(19, 25);                     // S
-    trace.lineTo(20.5, 19);
-    trace.lineTo(22, 19);
-    trace.cubicTo(23.5, 13.5, 26, 13.5, 27, 19); // T wave
-    trace.lineTo(29, 19);
-    QPen plume(QColor(255, 224, 84), 2.0);
+    QPen plume(kCouleurTrace, kEpaisseurTrace);
     plume.setJoinStyle(Qt::RoundJoin);
     plume.setCapStyle(Qt::RoundCap);
     p.setPen(plume);
-    p.drawPath(trace);
+    p.drawPath(chemin());
     p.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
+
+QString nombre(double v) { return QString::number(v, 'g', 6); }
+QString point(QPointF p) { return nombre(p.x()) + u',' + nombre(p.y()); }
+QString couleur(QColor c) { return c.name(QColor::HexRgb); }
+
+// The same drawing as SVG 1.1 shapes: a gradient-filled rounded rectangle, its
+// rim, and the trace as one path of lines and cubic curves.
+QByteArray svg()
+{
+    QString d;
+    for (const Segment &s : trace()) {
+        if (s.sorte == Segment::Debut)
+            d += u'M' + point(s.fin);
+        else if (s.sorte == Segment::Ligne)
+            d += QStringLiteral(" L") + point(s.fin);
+        else
+            d += QStringLiteral(" C") + point(s.c1) + u' ' + point(s.c2) + u' ' + point(s.fin);
+    }
+    const auto rectangle = [](const QRectF &r, double rayon) {
+        return QStringLiteral(R"~(x="%1" y="%2" width="%3" height="%4" rx="%5" ry="%5")~")
+            .arg(nombre(r.x()), nombre(r.y()), nombre(r.width()), nombre(r.height()), nombre(rayon));
+    };
+    QString texte;
+    QTextStream f(&texte);
+    f << R"~(<?xml version="1.0" encoding="UTF-8"?>)~" << '\n'
+      << R"~(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="32" height="32" viewBox="0 0 32 32">)~" << '\n'
+      << "  <title>KORVELIN</title>\n"
+      << "  <defs>\n"
+      << R"~(    <linearGradient id="fond" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2=")~" << nombre(kGrille) << R"~(">)~" << '\n'
+      << R"~(      <stop offset="0" stop-color=")~" << couleur(kFondHaut) << R"~("/>)~" << '\n'
+      << R"~(      <stop offset="1" stop-color=")~" << couleur(kFondBas) << R"~("/>)~" << '\n'
+      << "    </linearGradient>\n"
+      << "  </defs>\n"
+      << "  <rect " << rectangle(kEcran, kRayon) << R"~( fill="url(#fond)" stroke=")~" << couleur(kBord)
+      << R"~(" stroke-width="1"/>)~" << '\n'
+      << "  <rect " << rectangle(kReflet, kRayonReflet) << R"~( fill="none" stroke=")~" << couleur(kCouleurReflet)
+      << R"~(" stroke-opacity=")~" << nombre(kCouleurReflet.alphaF()) << R"~(" stroke-width="1"/>)~" << '\n'
+      << R"~(  <path d=")~" << d << R"~(" fill="none" stroke=")~" << couleur(kCouleurTrace) << R"~(" stroke-width=")~"
+      << nombre(kEpaisseurTrace) << R"~(" stroke-linecap="round" stroke-linejoin="round"/>)~" << '\n'
+      << "</svg>\n";
+    f.flush();
+    return texte.toUtf8();
+}
+
+// The sizes of the freedesktop hicolor theme the package installs.
+constexpr int kTaillesTheme[] = {16, 22, 24, 32, 48, 64, 128, 256};
+} // namespace Icone
 
 // The file declares its density: 96 ppi times the device pixels a screen pixel.
 bool ecrire(QImage image, double echelle, const QDir &dossier, const QString &nom, const char *format,
@@ -454,6 +540,18 @@ bool ecrire(QImage image, double echelle, const QDir &dossier, const QString &no
         return false;
     }
     QTextStream(stdout) << chemin << " (" << image.width() << " x " << image.height() << ")" << Qt::endl;
+    return true;
+}
+
+bool ecrireFichier(const QByteArray &contenu, const QDir &dossier, const QString &nom)
+{
+    const QString chemin = dossier.filePath(nom);
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit()) {
+        erreurs() << "generer_images: cannot write " << chemin << ": " << fichier.errorString() << Qt::endl;
+        return false;
+    }
+    QTextStream(stdout) << chemin << " (" << contenu.size() << " bytes)" << Qt::endl;
     return true;
 }
 
@@ -487,7 +585,7 @@ int main(int argc, char *argv[])
     bool ok = true;
     ok &= ecrire(banniere(1.0), 1.0, dossier, QStringLiteral("banniere.png"), "png");
     ok &= ecrire(logo(1.0), 1.0, dossier, QStringLiteral("logo.png"), "png");
-    const QImage icon = icone(1.0);
+    const QImage icon = Icone::image(32);
     ok &= ecrire(icon, 1.0, dossier, QStringLiteral("icone.png"), "png");
     if (QImageWriter::supportedImageFormats().contains("ico"))
         ok &= ecrire(icon, 1.0, dossier, QStringLiteral("icone.ico"), "ico");
@@ -498,8 +596,15 @@ int main(int argc, char *argv[])
         const QString suffixe = QStringLiteral("@%1x.png").arg(densite);
         ok &= ecrire(banniere(densite), densite, dossier, QStringLiteral("banniere") + suffixe, "png");
         ok &= ecrire(logo(densite), densite, dossier, QStringLiteral("logo") + suffixe, "png");
-        ok &= ecrire(icone(densite), densite, dossier, QStringLiteral("icone") + suffixe, "png");
+        const int cote = int(std::lround(Icone::kGrille * densite));
+        ok &= ecrire(Icone::image(cote), densite, dossier, QStringLiteral("icone") + suffixe, "png");
     }
+    // The desktop's icons, installed into the hicolor theme by the package.
+    QDir icones(dossier.filePath(QStringLiteral("icones")));
+    ok &= icones.mkpath(QStringLiteral("."));
+    for (const int cote : Icone::kTaillesTheme)
+        ok &= ecrire(Icone::image(cote), 1.0, icones, QStringLiteral("korvelin-%1.png").arg(cote), "png");
+    ok &= ecrireFichier(Icone::svg(), icones, QStringLiteral("korvelin.svg"));
     const QString suffixe = QStringLiteral("@%1x.jpg").arg(kDensiteImpression);
     ok &= ecrire(banniereRapport(kDensiteImpression), kDensiteImpression, dossier,
                  QStringLiteral("banniere_rapport") + suffixe, "jpeg", kQualiteJpeg);
