@@ -193,9 +193,11 @@ QColor TTextFader::backgroundColor() const
     return behind->palette().color(behind->backgroundRole());
 }
 
-QImage TTextFader::textImage(const QString &text, QSize size, QColor background) const
+QImage TTextFader::textImage(const QString &text, QSize size, QColor background, qreal devicePixelRatio) const
 {
-    QImage image(size, QImage::Format_RGB32);
+    // On a dense screen the picture has the screen's pixels, so the text is as sharp as a label's.
+    QImage image((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
     image.fill(background);
     if (text.isEmpty())
         return image;
@@ -211,23 +213,23 @@ QImage TTextFader::textImage(const QString &text, QSize size, QColor background)
     return image;
 }
 
-QImage TTextFader::compose(QSize size) const
+QImage TTextFader::compose(QSize size, qreal devicePixelRatio) const
 {
     const QColor background = backgroundColor();
-    QImage result = textImage(m_current, size, background);
+    QImage result = textImage(m_current, size, background, devicePixelRatio);
     if (m_progress >= kFullyShown)
         return result;
-    const QImage previous = textImage(m_previous, size, background);
+    const QImage previous = textImage(m_previous, size, background, devicePixelRatio);
     const int shown = m_progress;
     const int hidden = kFullyShown - m_progress;
     // Each product is divided on its own with the fraction dropped: an integer rule, not a rounded mix.
     const auto blend = [shown, hidden](int current, int before) {
         return current * shown / kFullyShown + before * hidden / kFullyShown;
     };
-    for (int y = 0; y < size.height(); ++y) {
+    for (int y = 0; y < result.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
         const auto *old = reinterpret_cast<const QRgb *>(previous.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x)
+        for (int x = 0; x < result.width(); ++x)
             line[x] = qRgb(blend(qRed(line[x]), qRed(old[x])), blend(qGreen(line[x]), qGreen(old[x])),
                            blend(qBlue(line[x]), qBlue(old[x])));
     }
@@ -241,7 +243,7 @@ QImage TTextFader::image() const
 
 void TTextFader::paintFader(QPainter &p, const QRect &r) const
 {
-    p.drawImage(r.topLeft(), compose(r.size()));
+    p.drawImage(r.topLeft(), compose(r.size(), p.device() ? p.device()->devicePixelRatio() : 1.0));
 }
 
 void TTextFader::paintEvent(QPaintEvent *)

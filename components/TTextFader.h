@@ -78,8 +78,8 @@ private:
     void onTimer();
     void schedule();
     void skipWholeCycles(qint64 clockMs);
-    QImage compose(QSize size) const;
-    QImage textImage(const QString &text, QSize size, QColor background) const;
+    QImage compose(QSize size, qreal devicePixelRatio = 1.0) const;
+    QImage textImage(const QString &text, QSize size, QColor background, qreal devicePixelRatio) const;
     QColor backgroundColor() const;
     void selectNextLine();
 
