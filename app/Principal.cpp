@@ -458,7 +458,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent *event)
 void TForm1::FormCreate()
 {
     EditNAISSANCE->setText(QStringLiteral("14/04/1974"));
-    EditEXAMEN->setText(TexteDate(QDate::currentDate()));
+    EditEXAMEN->setText(TexteDateChamp(QDate::currentDate()));
     COMBOSEX->setItemIndex(0);
     WavePanel1->setCaption(QString());
 }

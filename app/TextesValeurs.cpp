@@ -7,6 +7,9 @@
 
 namespace {
 
+// The layout of the date fields' mask, in the letters of FormatDateCourte.
+const QString kFormeDuChamp = QStringLiteral("dd/mm/yyyy");
+
 ReglagesRegionaux &ReglagesCourants()
 {
     static ReglagesRegionaux reglages = LireReglagesRegionaux(QLocale::system());
@@ -79,17 +82,21 @@ ReglagesRegionaux LireReglagesRegionaux(const QLocale &locale)
     reglages.SeparateurDecimal = UnSeulCaractere(locale.decimalPoint()).value_or(repli.SeparateurDecimal);
     reglages.SeparateurMilliers = UnSeulCaractere(locale.groupSeparator()).value_or(repli.SeparateurMilliers);
 
-    const QString formatQt = locale.dateFormat(QLocale::ShortFormat);
+    // Qt's forms may carry invisible direction marks (the Arabic ones surround each
+    // slash with right-to-left marks): they are no part of the layout.
+    QString formatQt = locale.dateFormat(QLocale::ShortFormat);
+    formatQt.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
     std::optional<QChar> separateur;
-    for (const QChar c : formatQt) {
+    for (const QChar c : std::as_const(formatQt)) {
         if (!c.isLetter()) {
             separateur = c;
             break;
         }
     }
-    reglages.SeparateurDate = separateur.value_or(repli.SeparateurDate);
-    reglages.FormatDateCourte = FormatDateDepuisQt(formatQt, reglages.SeparateurDate)
-                                    .value_or(repli.FormatDateCourte);
+    // The separator is read from the form: a form that cannot be read gives both fallbacks.
+    const std::optional<QString> format = FormatDateDepuisQt(formatQt, separateur.value_or(repli.SeparateurDate));
+    reglages.SeparateurDate = format ? separateur.value_or(repli.SeparateurDate) : repli.SeparateurDate;
+    reglages.FormatDateCourte = format.value_or(repli.FormatDateCourte);
     return reglages;
 }
 
@@ -202,4 +209,14 @@ QString TexteDate(const QDate &date)
         i += n;
     }
     return texte;
+}
+
+QString TexteDateChamp(const QDate &date)
+{
+    const ReglagesRegionaux &r = Reglages();
+    if (r.FormatDateCourte.compare(kFormeDuChamp, Qt::CaseInsensitive) == 0)
+        return TexteDate(date);
+    const auto deuxChiffres = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); };
+    return deuxChiffres(date.day()) + r.SeparateurDate + deuxChiffres(date.month()) + r.SeparateurDate
+           + QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'));
 }

@@ -43,3 +43,9 @@ qint32 EntierDuTexte(const QString &texte);
 
 // The date in the short date form of the regional settings ("05/03/2025").
 QString TexteDate(const QDate &date);
+
+// The date for a field whose mask is dd/mm/yyyy: TexteDate when the short date form
+// has that shape; otherwise, rather than a date the mask would cut or misread, the
+// day, month and year with two, two and four digits in the mask's order, separated
+// by the regional date separator ("05.03.2025" where the short form is "05.03.25").
+QString TexteDateChamp(const QDate &date);

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Focus moves that leave the field where it is for its window: no exit, no new entry.
@@ -151,16 +153,35 @@ bool TFlatMaskEdit::fits(QChar c, const Position &position) const
     return false;
 }
 
+bool TFlatMaskEdit::closesGroup(QChar c, int index) const
+{
+    // A slash is the mask's own sign for the date separator, whatever the regional one.
+    return c == literalAt(index) || (m_positions[std::size_t(index)].isDateSeparator && c == kDefaultDateSeparator);
+}
+
 QString TFlatMaskEdit::fitToMask(const QString &text) const
 {
     const int count = int(m_positions.size());
     QString fitted(count, u' ');
+    bool laidOutAsMask = text.size() == count;
     bool hasLiteral = false;
     for (int i = 0; i < count; ++i) {
-        if (m_positions[std::size_t(i)].accepts == Accepts::Literal) {
-            fitted[i] = literalAt(i);
-            hasLiteral = hasLiteral || text.contains(fitted[i]);
+        if (m_positions[std::size_t(i)].accepts != Accepts::Literal)
+            continue;
+        fitted[i] = literalAt(i);
+        hasLiteral = hasLiteral || std::any_of(text.cbegin(), text.cend(), [&](QChar c) { return closesGroup(c, i); });
+        laidOutAsMask = laidOutAsMask && !text.at(i).isLetterOrNumber();
+    }
+
+    if (laidOutAsMask) {
+        // A text as long as the mask, with separators of its own where the mask has its
+        // literals ("14/04/1974" under a "." separator): position by position.
+        for (int i = 0; i < count; ++i) {
+            const Position &position = m_positions[std::size_t(i)];
+            if (position.accepts != Accepts::Literal)
+                fitted[i] = fits(text.at(i), position) ? text.at(i) : u' ';
         }
+        return fitted;
     }
 
     if (!hasLiteral) {
@@ -181,7 +202,7 @@ QString TFlatMaskEdit::fitToMask(const QString &text) const
     int i = 0;
     while (i < count) {
         if (m_positions[std::size_t(i)].accepts == Accepts::Literal) {
-            if (rest.startsWith(fitted[i]))
+            if (!rest.isEmpty() && closesGroup(rest.front(), i))
                 rest = rest.mid(1);
             ++i;
             continue;
@@ -191,8 +212,8 @@ QString TFlatMaskEdit::fitToMask(const QString &text) const
             ++end;
         QStringView piece = rest;
         if (end < count) {
-            const qsizetype close = rest.indexOf(fitted[end]);
-            piece = close >= 0 ? rest.left(close) : rest;
+            const auto close = std::find_if(rest.cbegin(), rest.cend(), [&](QChar c) { return closesGroup(c, end); });
+            piece = rest.left(close - rest.cbegin());
         }
         rest = rest.mid(piece.size());
         const int length = end - i;

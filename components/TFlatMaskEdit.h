@@ -65,6 +65,8 @@ private:
     void applyMask(const QString &fitted);
     QChar literalAt(int index) const;
     bool fits(QChar c, const Position &position) const;
+    // Whether `c` in a program text ends the group before the literal at `index`.
+    bool closesGroup(QChar c, int index) const;
     QString fitToMask(const QString &text) const;
     QString displayOf(const QString &fitted) const;
     QString fittedNow() const;

@@ -138,25 +138,51 @@ void tst_TextesValeurs::texteDate()
 
 void tst_TextesValeurs::reglagesDesLocales_data()
 {
-    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QChar>("decimal");
     QTest::addColumn<QChar>("date");
     QTest::addColumn<QString>("format");
-    QTest::newRow("France") << QLocale(QLocale::French, QLocale::France) << QChar(u',') << QChar(u'/') << "dd/mm/yyyy";
-    QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << QChar(u',') << QChar(u'.') << "dd/mm/yy";
-    QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates) << QChar(u'.') << QChar(u'/') << "m/d/yy";
+    QTest::addColumn<QString>("texteDate");  // 5 March 2025 in the short form
+    QTest::addColumn<QString>("texteChamp"); // the same date for a dd/mm/yyyy field
+
+    const QChar virguleArabe(u'\u066b');
+    QTest::newRow("France") << "fr_FR" << QChar(u',') << QChar(u'/') << "dd/mm/yyyy" << "05/03/2025" << "05/03/2025";
+    QTest::newRow("United Kingdom, same shape") << "en_GB" << QChar(u'.') << QChar(u'/') << "dd/mm/yyyy" << "05/03/2025" << "05/03/2025";
+    QTest::newRow("Germany, two-digit year") << "de_DE" << QChar(u',') << QChar(u'.') << "dd/mm/yy" << "05.03.25" << "05.03.2025";
+    QTest::newRow("German Switzerland") << "de_CH" << QChar(u'.') << QChar(u'.') << "dd/mm/yy" << "05.03.25" << "05.03.2025";
+    QTest::newRow("French Switzerland") << "fr_CH" << QChar(u',') << QChar(u'.') << "dd/mm/yy" << "05.03.25" << "05.03.2025";
+    QTest::newRow("Netherlands, hyphen") << "nl_NL" << QChar(u',') << QChar(u'-') << "dd/mm/yyyy" << "05-03-2025" << "05-03-2025";
+    QTest::newRow("Poland, day without zero") << "pl_PL" << QChar(u',') << QChar(u'.') << "d/mm/yyyy" << "5.03.2025" << "05.03.2025";
+    QTest::newRow("French Canada, year first") << "fr_CA" << QChar(u',') << QChar(u'-') << "yyyy/mm/dd" << "2025-03-05" << "05-03-2025";
+    QTest::newRow("Hungary, dot and blank") << "hu_HU" << QChar(u',') << QChar(u'.') << "yyyy/ mm/ dd/" << "2025. 03. 05." << "05.03.2025";
+    QTest::newRow("United States, month first") << "en_US" << QChar(u'.') << QChar(u'/') << "m/d/yy" << "3/5/25" << "05/03/2025";
+    QTest::newRow("India, two-digit year") << "hi_IN" << QChar(u'.') << QChar(u'/') << "d/m/yy" << "5/3/25" << "05/03/2025";
+    // Qt's Arabic forms carry right-to-left marks around the slashes: invisible, not separators.
+    QTest::newRow("Saudi Arabia, marks ignored") << "ar_SA" << virguleArabe << QChar(u'/') << "d/m/yyyy" << "5/3/2025" << "05/03/2025";
+    QTest::newRow("Egypt, marks ignored") << "ar_EG" << virguleArabe << QChar(u'/') << "d/m/yyyy" << "5/3/2025" << "05/03/2025";
+    QTest::newRow("Afghanistan, year first") << "ps_AF" << virguleArabe << QChar(u'/') << "yyyy/m/d" << "2025/3/5" << "05/03/2025";
+    QTest::newRow("Iran, year first") << "fa_IR" << virguleArabe << QChar(u'/') << "yyyy/m/d" << "2025/3/5" << "05/03/2025";
+    // A form with a month name or quoted text cannot be read: form and separator both fall back.
+    QTest::newRow("C, month name") << "C" << QChar(u'.') << QChar(u'/') << "m/d/yy" << "3/5/25" << "05/03/2025";
+    QTest::newRow("Bulgaria, quoted text") << "bg_BG" << QChar(u',') << QChar(u'/') << "m/d/yy" << "3/5/25" << "05/03/2025";
 }
 
 void tst_TextesValeurs::reglagesDesLocales()
 {
-    QFETCH(QLocale, locale);
+    QFETCH(QString, locale);
     QFETCH(QChar, decimal);
     QFETCH(QChar, date);
     QFETCH(QString, format);
-    const ReglagesRegionaux r = LireReglagesRegionaux(locale);
+    QFETCH(QString, texteDate);
+    QFETCH(QString, texteChamp);
+    const ReglagesRegionaux r = LireReglagesRegionaux(QLocale(locale));
     QCOMPARE(r.SeparateurDecimal, decimal);
     QCOMPARE(r.SeparateurDate, date);
     QCOMPARE(r.FormatDateCourte, format);
+    DefinirReglagesRegionaux(r);
+    const QDate jour(2025, 3, 5);
+    QCOMPARE(TexteDate(jour), texteDate);
+    QCOMPARE(TexteDateChamp(jour), texteChamp);
 }
 
 QTEST_GUILESS_MAIN(tst_TextesValeurs)

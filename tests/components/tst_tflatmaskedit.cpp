@@ -62,31 +62,51 @@ private slots:
 
 void tst_TFlatMaskEdit::programTextsAreFitted_data()
 {
+    QTest::addColumn<QChar>("separator");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("full date stays") << "14/04/1974" << "14/04/1974" << "14/04/1974";
-    QTest::newRow("short day and month padded in front") << "1/4/1974" << " 1/ 4/1974" << "_1/_4/1974";
-    QTest::newRow("short day only") << "7/12/2001" << " 7/12/2001" << "_7/12/2001";
-    QTest::newRow("ten blanks give the empty date") << "          " << kDateVide << "__/__/____";
-    QTest::newRow("empty text gives the empty date") << "" << kDateVide << "__/__/____";
-    QTest::newRow("blank day and month kept") << "  /  /1974" << "  /  /1974" << "__/__/1974";
-    QTest::newRow("short year padded like the other groups") << "1/4/74" << " 1/ 4/  74" << "_1/_4/__74";
-    QTest::newRow("digits without separators fill in order") << "14041974" << "14/04/1974" << "14/04/1974";
-    QTest::newRow("letters become blanks") << "ab/cd/19x4" << "  /  /19 4" << "__/__/19_4";
-    QTest::newRow("too long a group is cut") << "123/04/1974" << "12/04/1974" << "12/04/1974";
+    const QChar slash(u'/');
+    QTest::newRow("full date stays") << slash << "14/04/1974" << "14/04/1974" << "14/04/1974";
+    QTest::newRow("short day and month padded in front") << slash << "1/4/1974" << " 1/ 4/1974" << "_1/_4/1974";
+    QTest::newRow("short day only") << slash << "7/12/2001" << " 7/12/2001" << "_7/12/2001";
+    QTest::newRow("ten blanks give the empty date") << slash << "          " << kDateVide << "__/__/____";
+    QTest::newRow("empty text gives the empty date") << slash << "" << kDateVide << "__/__/____";
+    QTest::newRow("blank day and month kept") << slash << "  /  /1974" << "  /  /1974" << "__/__/1974";
+    QTest::newRow("short year padded like the other groups") << slash << "1/4/74" << " 1/ 4/  74" << "_1/_4/__74";
+    QTest::newRow("digits without separators fill in order") << slash << "14041974" << "14/04/1974" << "14/04/1974";
+    QTest::newRow("letters become blanks") << slash << "ab/cd/19x4" << "  /  /19 4" << "__/__/19_4";
+    QTest::newRow("too long a group is cut") << slash << "123/04/1974" << "12/04/1974" << "12/04/1974";
+
+    // Under another regional separator a text as long as the mask is fitted position by
+    // position, the mask's separator standing where the text has its own.
+    QTest::newRow("slashes under a dot") << QChar(u'.') << "14/04/1974" << "14.04.1974" << "14.04.1974";
+    QTest::newRow("slashes under a hyphen") << QChar(u'-') << "14/04/1974" << "14-04-1974" << "14-04-1974";
+    QTest::newRow("slashes under a blank") << QChar(u' ') << "14/04/1974" << "14 04 1974" << "14 04 1974";
+    QTest::newRow("hyphens under a dot") << QChar(u'.') << "14-04-1974" << "14.04.1974" << "14.04.1974";
+    QTest::newRow("own separator under a dot") << QChar(u'.') << "14.04.1974" << "14.04.1974" << "14.04.1974";
+    QTest::newRow("blank year digit under a dot") << QChar(u'.') << "14/04/197 " << "14.04.197 " << "14.04.197_";
+    QTest::newRow("ten blanks under a dot") << QChar(u'.') << "          " << "  .  .    " << "__.__.____";
+    // Shorter texts: a slash still closes a group, as the mask's own date separator.
+    QTest::newRow("short groups with slashes under a dot") << QChar(u'.') << "1/4/1974" << " 1. 4.1974" << "_1._4.1974";
+    QTest::newRow("short groups with dots under a dot") << QChar(u'.') << "1.4.1974" << " 1. 4.1974" << "_1._4.1974";
+    // A text as long as the mask with a digit where a separator stands is no date laid out
+    // as the mask: its groups are read up to their separators.
+    QTest::newRow("same length, other layout") << slash << "1/4/1974  " << " 1/ 4/1974" << "_1/_4/1974";
 }
 
 void tst_TFlatMaskEdit::programTextsAreFitted()
 {
+    QFETCH(QChar, separator);
     QFETCH(QString, written);
     QFETCH(QString, text);
     QFETCH(QString, shown);
 
     TFlatMaskEdit edit;
+    edit.setDateSeparator(separator);
     edit.setEditMask(kMasqueDate);
-    QCOMPARE(edit.Text(), kDateVide);
+    QCOMPARE(edit.Text(), QString(kDateVide).replace(u'/', separator));
     QSignalSpy erreurs(&edit, &TFlatMaskEdit::erreurSaisie);
     edit.setText(written);
     QCOMPARE(edit.Text(), text);
