@@ -1,5 +1,6 @@
 #include "Propos.h"
 
+#include "CalculQT.h"
 #include "Coordonnees.h"
 #include "Support.h"
 
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +46,7 @@ private slots:
     void etiquettes_data();
     void etiquettes();
     void lignesDuFondu();
+    void limitesAnnonceesSontCellesDuClassement();
     void fonduTourneFenetreCachee();
     void liens_data();
     void liens();
@@ -210,6 +213,33 @@ void tst_Propos::lignesDuFondu()
         QVERIFY2(place.height() == mesure.height() && place.height() <= fondu->height(), qPrintable(ligne));
         QVERIFY2(mesure.horizontalAdvance(ligne) <= fondu->width(), qPrintable(ligne));
     }
+}
+
+// The fading line states the classification's limits: they must be the ones the
+// program applies, so that the window tells the truth when they change.
+void tst_Propos::limitesAnnonceesSontCellesDuClassement()
+{
+    const QString lignes = m_fenetre->TextFader1->Lines().join(u'\n');
+    const QRegularExpressionMatch court =
+        QRegularExpression(QStringLiteral("court sous (\\d+) ms")).match(lignes);
+    const QRegularExpressionMatch long_ =
+        QRegularExpression(QStringLiteral("long au-del\u00e0 de (\\d+) ms \\(homme\\), (\\d+) ms \\(femme\\)"))
+            .match(lignes);
+    QVERIFY2(court.hasMatch() && long_.hasMatch(), qPrintable(lignes));
+    const double limiteCourt = court.captured(1).toDouble();
+    const double limiteHomme = long_.captured(1).toDouble();
+    const double limiteFemme = long_.captured(2).toDouble();
+    constexpr double kPas = 1e-9; // just past a limit, far below the values' precision
+
+    const std::string homme = "Masculin", femme = "F\u00e9minin";
+    for (const std::string &sexe : {homme, femme}) {
+        QCOMPARE(ClasserQT(limiteCourt - kPas, sexe), ClasseQT::Court);
+        QCOMPARE(ClasserQT(limiteCourt, sexe), ClasseQT::Normal); // "sous": the limit itself is normal
+    }
+    QCOMPARE(ClasserQT(limiteHomme, homme), ClasseQT::Normal); // "au-del\u00e0": the limit itself is normal
+    QCOMPARE(ClasserQT(limiteHomme + kPas, homme), ClasseQT::Long);
+    QCOMPARE(ClasserQT(limiteFemme, femme), ClasseQT::Normal);
+    QCOMPARE(ClasserQT(limiteFemme + kPas, femme), ClasseQT::Long);
 }
 
 void tst_Propos::fonduTourneFenetreCachee()
