@@ -13,7 +13,8 @@ TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("korvelin"));
-    setApplicationDisplayName(kTitreApplication);
+    // No display name: Qt would append it to every window title (" — KORVELIN 1.0"); the
+    // windows carry the titles the program gives them.
     setApplicationVersion(QStringLiteral("1.0"));
     // The interface is French whatever the regional settings. Only the widgets'
     // catalogue is read, not the larger qt_fr that pulls in every Qt module's.

@@ -6,13 +6,72 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
+// A message box centred on the screen with its frame, placed before its first showing.
+class BoiteCentree : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+    int exec() override
+    {
+        // The box fixes its own size when shown: the same size is fixed now, so that the box is
+        // placed once, before its native window exists, with the frame of a fixed-size dialog.
+        m_taillePrevue = TailleAffichee();
+        setFixedSize(m_taillePrevue);
+        CentrerSurEcran(*this);
+        return QMessageBox::exec();
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (size() != m_taillePrevue)
+            CentrerSurEcran(*this); // foreseen wrongly: placed again, before the window is mapped
+    }
+
+private:
+    // The size a message box takes when shown: its layout at the width of its text on one line,
+    // or wrapped at half the screen's width (500 pixels at most) when longer.
+    QSize TailleAffichee()
+    {
+        ensurePolished();
+        auto *texte = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (!texte || !layout()) {
+            adjustSize();
+            return size();
+        }
+        const QScreen *ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int limite = std::min(ecran->availableGeometry().width() / 2, kLargeurRenvoi);
+        texte->setWordWrap(false);
+        layout()->activate();
+        int largeur = layout()->totalMinimumSize().width();
+        if (largeur > limite) {
+            texte->setWordWrap(true);
+            layout()->activate();
+            largeur = std::max(limite, layout()->totalMinimumSize().width());
+        }
+        layout()->activate();
+        const int hauteur = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(largeur)
+                                                          : layout()->totalMinimumSize().height();
+        return QSize(largeur, hauteur);
+    }
+
+    static constexpr int kLargeurRenvoi = 500; // the widest a message box's text runs before wrapping
+
+    QSize m_taillePrevue;
+};
+
 // A message box that tells a close by the window system apart from "&Non".
-class BoiteConfirmation : public QMessageBox
+class BoiteConfirmation : public BoiteCentree
 {
 public:
     explicit BoiteConfirmation(const QString &message)
@@ -52,18 +111,11 @@ private:
     ReponseConfirmation m_reponse = ReponseConfirmation::Fermee;
 };
 
-void Centrer(QWidget &boite)
-{
-    boite.adjustSize();
-    CentrerSurEcran(boite);
-}
-
 } // namespace
 
 ReponseConfirmation PoserQuestion(const QString &message)
 {
     BoiteConfirmation boite(message);
-    Centrer(boite);
     boite.exec();
     return boite.reponse();
 }
@@ -82,9 +134,8 @@ QString MessageErreur(const QString &message)
 
 void AfficherErreur(const QString &message)
 {
-    QMessageBox boite(QMessageBox::Critical, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
+    BoiteCentree boite(QMessageBox::Critical, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
     boite.setTextFormat(Qt::PlainText);
-    Centrer(boite);
     boite.exec();
 }
 

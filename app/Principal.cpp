@@ -185,7 +185,10 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral(" KORVELIN ( Version 1.0 , ") + kNoticeDroits + QStringLiteral(" )"));
+    // The form's own caption (" KORVELIN ( Version 1.0 , " + rights + " )") is never displayed,
+    // as the window has no caption bar. Its native title is what the window manager's task bar
+    // shows for the program: the application title.
+    setWindowTitle(kTitreApplication);
     QIcon icone(QString::fromLatin1(Ressources::kIcone));
     for (const char *dense : Ressources::kIconeDenses)
         icone.addFile(QString::fromLatin1(dense)); // 48 and 64 pixels, for screens scaled 150 % and 200 %
@@ -437,6 +440,14 @@ void TForm1::RelierEvenements()
             Gestionnaire([](const QString &message) { AfficherErreur(message); }));
 }
 
+void TForm1::setVisible(bool visible)
+{
+    // Centred before the first showing creates the native window, so that it is created in place.
+    if (visible && !m_dejaMontree && !isVisible())
+        CentrerSurEcran(*this);
+    QWidget::setVisible(visible);
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -444,7 +455,6 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     if (!m_dejaMontree) {
         m_dejaMontree = true;
-        CentrerSurEcran(*this);
         XiButton5->setFocus(Qt::OtherFocusReason);
     }
     ExecuterGestionnaire([this] { XiButton5Click(); });

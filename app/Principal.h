@@ -29,6 +29,8 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    void setVisible(bool visible) override;
+
     TAsUrlLabel *AsUrlLabel2 = nullptr;
     TTitlebar *Titlebar1 = nullptr;
     TGradPan *GradPan2 = nullptr;

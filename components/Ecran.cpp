@@ -1,5 +1,7 @@
 #include "Ecran.h"
 
+#include "CadreFenetre.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -9,8 +11,18 @@ void CentrerSurEcran(QWidget &fenetre)
     const QScreen *ecran = fenetre.screen() ? fenetre.screen() : QGuiApplication::primaryScreen();
     if (!ecran)
         return;
-    QRect cadre = fenetre.frameGeometry();
+    // Once the window manager has framed the window Qt knows the frame; before that it is asked.
+    QMargins marges;
+    if (fenetre.testAttribute(Qt::WA_Mapped))
+        marges = QMargins(fenetre.geometry().left() - fenetre.frameGeometry().left(),
+                          fenetre.geometry().top() - fenetre.frameGeometry().top(),
+                          fenetre.frameGeometry().right() - fenetre.geometry().right(),
+                          fenetre.frameGeometry().bottom() - fenetre.geometry().bottom());
+    else
+        marges = CadreFenetre::MargesPrevues(fenetre).value_or(QMargins());
+    QRect cadre(QPoint(0, 0), fenetre.size().grownBy(marges));
     cadre.moveCenter(ecran->availableGeometry().center());
-    // An explicit move also keeps a dialog from centring itself again at its next showing.
-    fenetre.move(cadre.topLeft());
+    // The client area is placed explicitly: an explicit place also keeps a dialog from centring
+    // itself again at its next showing.
+    fenetre.setGeometry(QRect(cadre.topLeft() + QPoint(marges.left(), marges.top()), fenetre.size()));
 }

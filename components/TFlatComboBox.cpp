@@ -4,7 +4,10 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QContextMenuEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -35,6 +38,30 @@ private:
     TFlatComboBox *m_combo;
 };
 
+// The field's style as a drop-down list: some styles open the list as a menu laid over the
+// field, its current row on the field; a drop-down list opens under the field, as wide as it.
+class DropDownList : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        // The list takes its top left from this rectangle's bottom left, or its bottom left from
+        // its top left when there is no room below: one row past the field either way.
+        if (control == CC_ComboBox && sub == SC_ComboBoxListBoxPopup)
+            return option->rect.adjusted(0, -1, 0, 1);
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+};
+
 } // namespace
 
 TFlatComboBox::TFlatComboBox(QWidget *parent)
@@ -42,6 +69,9 @@ TFlatComboBox::TFlatComboBox(QWidget *parent)
     , m_colorBorder(TFlatEdit::kColorBorder)
 {
     setEditable(false);
+    auto *style = new DropDownList;
+    style->setParent(this);
+    setStyle(style);
     setItemDelegate(new ItemRows(this));
     // activated() comes from the user only and after the selection is made.
     connect(this, &QComboBox::activated, this, &TFlatComboBox::changed);
@@ -138,6 +168,12 @@ void TFlatComboBox::paintCombo(QPainter &painter, const QRect &rect) const
     // As in a list of the system, the field shows its selection highlighted while it has the focus.
     const bool highlighted = hasFocus() && !view()->isVisible();
     paintItem(painter, itemRect(rect), currentIndex(), highlighted);
+}
+
+void TFlatComboBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The field has no edit menu: a right-click on it asks the window, through its context menu.
+    event->ignore();
 }
 
 void TFlatComboBox::paintEvent(QPaintEvent *)

@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 // Flat drop-down list of fixed items, drawn row by row in the field's font, for a choice among a few texts.
+// The list drops down under the field, whatever the application's style.
 class TFlatComboBox : public QComboBox
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     int m_itemHeight = kDefaultItemHeight;

@@ -15,6 +15,28 @@ bool staysInWindow(Qt::FocusReason reason)
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
 }
 
+// What the user does with the mouse, the wheel, the keyboard or a touch screen.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -343,8 +365,34 @@ void TFlatMaskEdit::focusOutEvent(QFocusEvent *event)
     if (position < 0)
         return;
     QApplication::beep();
-    // The focus is still moving; it is taken back once the move is over.
-    QTimer::singleShot(0, this, [this, position] { refocusAfterError(position); });
+    // The focus is still moving; it is taken back, and the error reported, once the move is over.
+    // Until then no other control acts on the user's input: the click that took the focus away
+    // may have its release already queued behind this (a tap, a remote desktop, automation).
+    holdUserInput(true);
+    QTimer::singleShot(0, this, [this, position] {
+        holdUserInput(false);
+        refocusAfterError(position);
+    });
+}
+
+void TFlatMaskEdit::holdUserInput(bool hold)
+{
+    if (hold == m_holdingInput)
+        return;
+    m_holdingInput = hold;
+    if (hold)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool TFlatMaskEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // Widgets only: the windows' own handling of the mouse (press and grab bookkeeping) goes on.
+    if (m_holdingInput && isUserInput(event->type())
+        && (watched->isWidgetType() || event->type() == QEvent::Shortcut))
+        return true;
+    return TFlatEdit::eventFilter(watched, event);
 }
 
 void TFlatMaskEdit::keyPressEvent(QKeyEvent *event)

@@ -50,6 +50,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class Accepts { Literal, Digit, DigitOrSign, Letter, LetterOrDigit, Any };
@@ -72,6 +73,8 @@ private:
     QString fittedNow() const;
     void reportError(int position);
     void refocusAfterError(int position);
+    // While an error found on leaving waits to be reported, the user's input reaches no widget.
+    void holdUserInput(bool hold);
 
     QString m_editMask;
     QChar m_dateSeparator = kDefaultDateSeparator;
@@ -85,4 +88,5 @@ private:
     bool m_entered = false;
     bool m_refocusing = false; // the focus comes back after an error: not a new entry
     bool m_reporting = false;  // an error is being reported: focus moves are not validated
+    bool m_holdingInput = false;
 };

@@ -1,6 +1,10 @@
 #include "TTitlebar.h"
 
+#include "CadreFenetre.h"
+
+#include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -22,7 +26,19 @@ TTitlebar::TTitlebar(QWidget *form)
     form->setWindowFlags((flags & Qt::WindowType_Mask) | kIndicesSansTitre);
     if (form->size() != clientSize)
         form->resize(clientSize);
+    m_captionRemoved = true;
+    form->installEventFilter(this);
     if (visible)
         form->show();
-    m_captionRemoved = true;
+}
+
+bool TTitlebar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The form's show event comes before its native window is mapped, each time it is shown.
+    if (event->type() == QEvent::Show && watched == parent()) {
+        auto *form = static_cast<QWidget *>(watched);
+        if (QWindow *window = form->windowHandle(); window && CadreFenetre::SansTitreAvecBordure(form->windowFlags()))
+            CadreFenetre::DemanderBordureSansTitre(*window);
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -5,7 +5,7 @@
 class QWidget;
 
 // Title-bar switch of a form: takes the caption bar off the form's frame, keeping a fixed
-// dialog border and the client size the form sets.
+// dialog border (drawn by the window manager) and the client size the form sets.
 class TTitlebar : public QObject
 {
     Q_OBJECT
@@ -25,6 +25,10 @@ public:
 
     // False when the form had no caption left to remove (a second switch on the same form).
     bool CaptionRemoved() const { return m_captionRemoved; }
+
+protected:
+    // Before each showing, asks the window manager for the form's border without its caption.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_visible = false;

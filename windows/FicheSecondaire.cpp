@@ -9,7 +9,7 @@
 #include "TTitlebar.h"
 
 #include <QContextMenuEvent>
-#include <QShowEvent>
+#include <QKeyEvent>
 
 TFicheSecondaire::TFicheSecondaire(const QString &nom, const QString &texte, QWidget *parent)
     : QDialog(parent)
@@ -72,13 +72,24 @@ void TFicheSecondaire::Button1Click()
     PopupMenu1Popup();
 }
 
-void TFicheSecondaire::showEvent(QShowEvent *event)
+void TFicheSecondaire::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous() || m_placee)
+    // Placed before the first showing creates the native window; later showings keep the place.
+    if (visible && !m_placee) {
+        m_placee = true;
+        CentrerSurEcran(*this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFicheSecondaire::keyPressEvent(QKeyEvent *event)
+{
+    // The window has no keys of its own for closing: only the right-click closes it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
         return;
-    m_placee = true;
-    CentrerSurEcran(*this);
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFicheSecondaire::contextMenuEvent(QContextMenuEvent *event)

@@ -9,13 +9,15 @@ class TTitlebar;
 
 // A secondary window of the program: a modal dialog without title bar on the
 // button-face background, centred on the screen at its first showing and shown
-// at the same place afterwards, that a right-click anywhere in it closes.
+// at the same place afterwards, that a right-click anywhere in it closes (and no key).
 class TFicheSecondaire : public QDialog
 {
     Q_OBJECT
 public:
     TFicheSecondaire(const QString &nom, const QString &texte, QWidget *parent);
     ~TFicheSecondaire() override;
+
+    void setVisible(bool visible) override;
 
     TTitlebar *Titlebar1 = nullptr;
     TTitlebar *Titlebar2 = nullptr;
@@ -37,7 +39,7 @@ protected:
     // The program's logo in a banner's client area, its black letting the gradient through.
     TImage *CreerLogo(TGradPan *banniere, const QPoint &place);
 
-    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

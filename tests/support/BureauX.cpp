@@ -29,6 +29,8 @@ constexpr int kDelaiArretMs = 5000;
 
 using Horloge = std::chrono::steady_clock;
 
+BureauX *g_actif = nullptr;
+
 std::vector<std::string> versChaines(const QString &programme, const QStringList &arguments)
 {
     std::vector<std::string> v{programme.toStdString()};
@@ -145,6 +147,7 @@ bool BureauX::demarrer(bool avecGestionnaire, int largeur, int hauteur)
         return false;
     }
     m_affichage = QLatin1Char(':') + QString::fromLatin1(numero.trimmed());
+    g_actif = this;
     ::setenv("DISPLAY", m_affichage.toLocal8Bit().constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("WAYLAND_DISPLAY");
@@ -181,6 +184,10 @@ bool BureauX::demarrer(bool avecGestionnaire, int largeur, int hauteur)
 
 void BureauX::arreter()
 {
+    if (g_actif == this)
+        g_actif = nullptr;
+    if (m_openbox > 0)
+        ::kill(m_openbox, SIGCONT); // a stopped process does not act on SIGTERM
     terminer(m_openbox);
     terminer(m_xvfb);
     if (!m_dossierConfiguration.isEmpty()) {
@@ -188,6 +195,21 @@ void BureauX::arreter()
         m_dossierConfiguration.clear();
     }
     m_affichage.clear();
+}
+
+BureauX *BureauX::actif()
+{
+    return g_actif;
+}
+
+bool BureauX::suspendreGestionnaire()
+{
+    return m_openbox > 0 && ::kill(m_openbox, SIGSTOP) == 0;
+}
+
+bool BureauX::reprendreGestionnaire()
+{
+    return m_openbox > 0 && ::kill(m_openbox, SIGCONT) == 0;
 }
 
 QString BureauX::executer(const QString &programme, const QStringList &arguments, bool *ok, int delaiMs)
@@ -258,4 +280,33 @@ QPair<int, int> BureauX::positionAbsolue(unsigned long identifiant)
     if (!mx.hasMatch() || !my.hasMatch())
         return {-1, -1};
     return {mx.captured(1).toInt(), my.captured(1).toInt()};
+}
+
+QRect BureauX::cadreAbsolu(unsigned long identifiant)
+{
+    const QString sortie = executer(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(identifiant)});
+    static const QRegularExpression motif(QStringLiteral(
+        "Absolute upper-left X:\\s+(-?\\d+).*Absolute upper-left Y:\\s+(-?\\d+).*Width:\\s+(\\d+).*Height:\\s+(\\d+)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const auto m = motif.match(sortie);
+    if (!m.hasMatch())
+        return {};
+    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+}
+
+bool BureauX::cliquer(const QPoint &global, int bouton)
+{
+    bool ok = false;
+    executer(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                         QString::number(global.y()), QStringLiteral("click"),
+                                         QString::number(bouton)},
+             &ok);
+    return ok;
+}
+
+bool BureauX::taper(const QString &touche)
+{
+    bool ok = false;
+    executer(QStringLiteral("xdotool"), {QStringLiteral("key"), touche}, &ok);
+    return ok;
 }

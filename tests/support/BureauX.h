@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,14 @@ public:
     // Stops the window manager and the server. Safe to repeat.
     void arreter();
 
+    // The desktop this process was pointed at by the last demarrer(), or nullptr once stopped.
+    static BureauX *actif();
+
+    // Stops the window manager (SIGSTOP) and lets it run again (SIGCONT): the window manager of
+    // a loaded machine, that answers placement, framing and frame-extent requests late.
+    bool suspendreGestionnaire();
+    bool reprendreGestionnaire();
+
     QString affichage() const { return m_affichage; } // ":N"
     int largeur() const { return m_largeur; }
     int hauteur() const { return m_hauteur; }
@@ -43,6 +53,11 @@ public:
     // Where the window's client area stands on the screen, as the X server sees it
     // (xwininfo's absolute position), or (-1, -1).
     static QPair<int, int> positionAbsolue(unsigned long identifiant);
+    // The window's client area on the screen as the X server sees it (xwininfo), or an empty rect.
+    static QRect cadreAbsolu(unsigned long identifiant);
+    // Real input through the X server (XTEST), as a user's: press and release arrive together.
+    static bool cliquer(const QPoint &global, int bouton = 1);
+    static bool taper(const QString &touche);
 
 private:
     pid_t m_xvfb = -1;
