@@ -142,7 +142,7 @@ void TFlatMaskEdit::applyMask(const QString &fitted)
     QString lineEditMask;
     for (std::size_t i = 0; i < m_positions.size(); ++i) {
         switch (m_positions[i].accepts) {
-        case Accepts::Literal: lineEditMask += u'\\'; lineEditMask += literalAt(int(i)); break;
+        case Accepts::Literal: lineEditMask += u'\\'; lineEditMask += shownLiteral(literalAt(int(i))); break;
         case Accepts::Digit: lineEditMask += u'0'; break;
         case Accepts::DigitOrSign: lineEditMask += u'#'; break;
         case Accepts::Letter: lineEditMask += u'a'; break;
@@ -154,6 +154,14 @@ void TFlatMaskEdit::applyMask(const QString &fitted)
     lineEditMask += m_blank;
     setInputMask(lineEditMask);
     writeText(displayOf(fitted));
+}
+
+QChar TFlatMaskEdit::shownLiteral(QChar literal)
+{
+    // The line edit's mask ends at its first ';', escaped or not: the Greek question mark,
+    // canonically the same character and drawn alike, stands in for it on screen.
+    constexpr QChar kGreekQuestionMark = u'\u037e';
+    return literal == u';' ? kGreekQuestionMark : literal;
 }
 
 QChar TFlatMaskEdit::literalAt(int index) const
@@ -198,6 +206,21 @@ QString TFlatMaskEdit::fitToMask(const QString &text) const
     if (laidOutAsMask) {
         // A text as long as the mask, with separators of its own where the mask has its
         // literals ("14/04/1974" under a "." separator): position by position.
+        for (int i = 0; i < count; ++i) {
+            const Position &position = m_positions[std::size_t(i)];
+            if (position.accepts != Accepts::Literal)
+                fitted[i] = fits(text.at(i), position) ? text.at(i) : u' ';
+        }
+        return fitted;
+    }
+
+    // A text in the mask's own shape, as Text() gives it, is taken position by position:
+    // with a blank or a digit as separator, reading it group by group would shift it.
+    bool sameShape = m_keepLiterals && text.size() == count;
+    for (int i = 0; sameShape && i < count; ++i)
+        if (m_positions[std::size_t(i)].accepts == Accepts::Literal)
+            sameShape = text.at(i) == fitted[i];
+    if (sameShape) {
         for (int i = 0; i < count; ++i) {
             const Position &position = m_positions[std::size_t(i)];
             if (position.accepts != Accepts::Literal)
@@ -254,9 +277,12 @@ QString TFlatMaskEdit::fitToMask(const QString &text) const
 QString TFlatMaskEdit::displayOf(const QString &fitted) const
 {
     QString shown = fitted;
-    for (qsizetype i = 0; i < shown.size() && i < qsizetype(m_positions.size()); ++i)
-        if (m_positions[std::size_t(i)].accepts != Accepts::Literal && shown[i] == u' ')
+    for (qsizetype i = 0; i < shown.size() && i < qsizetype(m_positions.size()); ++i) {
+        if (m_positions[std::size_t(i)].accepts == Accepts::Literal)
+            shown[i] = shownLiteral(shown[i]);
+        else if (shown[i] == u' ')
             shown[i] = m_blank;
+    }
     return shown;
 }
 

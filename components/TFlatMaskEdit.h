@@ -65,6 +65,7 @@ private:
     void parseMask();
     void applyMask(const QString &fitted);
     QChar literalAt(int index) const;
+    static QChar shownLiteral(QChar literal);
     bool fits(QChar c, const Position &position) const;
     // Whether `c` in a program text ends the group before the literal at `index`.
     bool closesGroup(QChar c, int index) const;

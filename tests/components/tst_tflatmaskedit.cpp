@@ -50,6 +50,8 @@ private slots:
     void programTextsAreFitted();
     void writesRaiseOneChange();
     void dateSeparatorIsShown();
+    void anySeparatorReadsBack_data();
+    void anySeparatorReadsBack();
     void typingFillsDigitPositions();
     void leavingTestsTheText_data();
     void leavingTestsTheText();
@@ -150,6 +152,36 @@ void tst_TFlatMaskEdit::dateSeparatorIsShown()
     QCOMPARE(edit.displayText(), QStringLiteral("14.04.1974"));
     edit.setText(QStringLiteral("1.4.1974"));
     QCOMPARE(edit.Text(), QStringLiteral(" 1. 4.1974"));
+}
+
+void tst_TFlatMaskEdit::anySeparatorReadsBack_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::newRow("dot") << QChar(u'.');
+    QTest::newRow("blank") << QChar(u' ');
+    QTest::newRow("semicolon, which ends a line edit's mask") << QChar(u';');
+    QTest::newRow("narrow no-break space") << QChar(u'\u202f');
+    QTest::newRow("digit") << QChar(u'0');
+}
+
+void tst_TFlatMaskEdit::anySeparatorReadsBack()
+{
+    QFETCH(QChar, separator);
+    TFlatMaskEdit edit;
+    edit.setDateSeparator(separator);
+    edit.setEditMask(kMasqueDate);
+    // A full date, a date with blank day and month, and the empty date: each text read from
+    // the field and written back stays as it was, and the field shows it.
+    for (const QString &date : {QStringLiteral("14/04/1974"), QStringLiteral(" 1/ 4/1974"), kDateVide}) {
+        const QString text = QString(date).replace(u'/', separator);
+        edit.setText(text);
+        QCOMPARE(edit.Text(), text);
+        edit.setText(edit.Text());
+        QCOMPARE(edit.Text(), text);
+        // On screen the Greek question mark, drawn alike, stands for a semicolon.
+        const QChar shownSeparator = separator == u';' ? QChar(u'\u037e') : separator;
+        QCOMPARE(edit.displayText(), QString(date).replace(u' ', u'_').replace(u'/', shownSeparator));
+    }
 }
 
 void tst_TFlatMaskEdit::typingFillsDigitPositions()
