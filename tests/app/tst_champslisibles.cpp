@@ -3,39 +3,20 @@
 // give, in the window's font and in a wider one, written by the program, reached
 // by Tab and left again; and a long name typed by the user once the field is left.
 #include "Application.h"
-#include "CalculQT.h"
-#include "Flottant.h"
 #include "Principal.h"
 #include "TextesValeurs.h"
 
 #include "TFlatEdit.h"
+#include "TFlatSpinEditInteger.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QSet>
 #include <QTest>
 
 namespace {
 
-struct Resultat
-{
-    const char *nom;
-    double ResultatsQT::*valeur;
-};
-
-const Resultat kResultats[] = {
-    {"EDITINTERVALLE", &ResultatsQT::IntervalleRR},   {"EDITBAZETT", &ResultatsQT::QTcBazett},
-    {"EDITFRIDERICIA", &ResultatsQT::QTcFridericia},  {"EDITHODGES", &ResultatsQT::QTcHodges},
-    {"EDITKARJALAINEN", &ResultatsQT::QTcKarjalainen}, {"EDITRAUTAHARJU", &ResultatsQT::QTcRautaharju},
-    {"EDITSAGIE", &ResultatsQT::QTcSagie},
-};
-
-// The spin fields' whole ranges.
-constexpr int kFrequenceMin = 10;
-constexpr int kFrequenceMax = 500;
-constexpr int kQTMin = 50;
-constexpr int kQTMax = 1000;
-constexpr int kPasQT = 10;
+const char *const kResultats[] = {"EDITINTERVALLE", "EDITBAZETT",     "EDITFRIDERICIA", "EDITHODGES",
+                                  "EDITKARJALAINEN", "EDITRAUTAHARJU", "EDITSAGIE"};
 
 // Wider than Liberation Sans, which stands in for the window's font.
 const QString kPoliceLarge = QStringLiteral("DejaVu Sans");
@@ -45,41 +26,6 @@ QFont PoliceLarge()
     QFont police(kPoliceLarge);
     police.setPixelSize(11);
     return police;
-}
-
-// Every text Valider or a heart-rate change can write into each result field, over
-// the whole ranges of the two spin fields; each one once.
-std::vector<QSet<QString>> TextesPossibles()
-{
-    std::vector<QSet<QString>> textes(std::size(kResultats));
-    for (int frequence = kFrequenceMin; frequence <= kFrequenceMax; ++frequence) {
-        // The heart-rate change writes the unrounded quotient.
-        textes[0].insert(TexteValeur(IntervalleRR(frequence)));
-        for (int qt = kQTMin; qt <= kQTMax; qt += kPasQT) {
-            ResultatsQT r;
-            CalculerQTc(r, frequence, qt);
-            for (std::size_t i = 0; i < std::size(kResultats); ++i)
-                textes[i].insert(TexteValeur(r.*(kResultats[i].valeur)));
-        }
-    }
-    return textes;
-}
-
-// The widest of `textes` in `police`; the first in order among equals.
-QString PlusLarge(const QSet<QString> &textes, const QFont &police)
-{
-    const QFontMetrics mesure(police);
-    QStringList tries = textes.values();
-    tries.sort();
-    QString plusLarge;
-    int largeur = -1;
-    for (const QString &texte : std::as_const(tries)) {
-        if (const int l = mesure.horizontalAdvance(texte); l > largeur) {
-            largeur = l;
-            plusLarge = texte;
-        }
-    }
-    return plusLarge;
 }
 
 // Whether `texte` fits inside the field's border and margin; the line edit keeps
@@ -156,58 +102,79 @@ void tst_ChampsLisibles::cleanupTestCase()
 
 void tst_ChampsLisibles::resultatsMontrentLeurDebut_data()
 {
-    QTest::addColumn<QString>("nom");
-    QTest::addColumn<QString>("texte");
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<int>("qt");
     QTest::addColumn<QString>("police"); // empty: the window's own
     QTest::addColumn<int>("etat");       // 0 as written, 1 reached by Tab, 2 left again
 
-    const QFont policeFenetre = m_fenetre->EDITBAZETT->font();
-    const int largeur = m_fenetre->EDITBAZETT->width();
-    const std::vector<QSet<QString>> possibles = TextesPossibles();
-    for (const QString &police : {QString(), kPoliceLarge}) {
-        const QFont mesure = police.isEmpty() ? policeFenetre : PoliceLarge();
-        for (std::size_t i = 0; i < std::size(kResultats); ++i) {
-            const QString texte = PlusLarge(possibles[i], mesure);
-            // A text that fits is shown whole whatever the field does.
-            if (Tient(texte, mesure, largeur))
-                continue;
-            for (int etat : {0, 1, 2}) {
-                static const char *const kEtats[] = {"written", "reached by Tab", "left again"};
-                QTest::addRow("%s, %s, %s, %s", police.isEmpty() ? "window font" : qPrintable(police),
-                              kResultats[i].nom, qPrintable(texte), kEtats[etat])
-                    << QString::fromLatin1(kResultats[i].nom) << texte << police << etat;
-            }
-        }
-    }
+    // Found by running CalculerQTc and TexteValeur over every heart rate from 10 to 500
+    // and every QT from 50 to 1000 in steps of 10, measuring each field's texts in both
+    // fonts: these inputs give the widest text of each field (all fifteen digits, with a
+    // sign, a leading zero or an exponent), the same in either font.
+    // Fifteen digits alone fit in the window's font and are cut only in the wider one.
+    struct Entree
+    {
+        int frequence, qt;
+        const char *pourquoi;
+        bool coupeDansLaPoliceDeLaFenetre;
+    };
+    const Entree entrees[] = {
+        {10, 50, "fifteen digits for Bazett, Fridericia, Karjalainen", false},
+        {11, 180, "widest Rautaharju -0,990990990990991, widest RR 5454,54545454545", true},
+        {35, 110, "widest Sagie in the window's font, 1,00058850094342E-14", true},
+        {10, 770, "widest Sagie in the wider font, 5,55111512312578E-17", true},
+    };
+    static const char *const kEtats[] = {"written", "reached by Tab", "left again"};
+    for (const QString &police : {QString(), kPoliceLarge})
+        for (const Entree &e : entrees)
+            for (int etat : {0, 1, 2})
+                if (!police.isEmpty() || e.coupeDansLaPoliceDeLaFenetre)
+                    QTest::addRow("%s, %d bpm, QT %d (%s), %s",
+                                  police.isEmpty() ? "window font" : qPrintable(police), e.frequence, e.qt,
+                                  e.pourquoi, kEtats[etat])
+                        << e.frequence << e.qt << police << etat;
 }
 
 void tst_ChampsLisibles::resultatsMontrentLeurDebut()
 {
-    QFETCH(QString, nom);
-    QFETCH(QString, texte);
+    QFETCH(int, frequence);
+    QFETCH(int, qt);
     QFETCH(QString, police);
     QFETCH(int, etat);
 
-    auto *champ = m_fenetre->findChild<TFlatEdit *>(nom);
-    QVERIFY(champ);
-    const QFont avant = champ->font();
-    if (!police.isEmpty())
-        champ->setFont(PoliceLarge());
+    m_fenetre->EDITFREQUENCE->setText(QString::number(frequence));
+    m_fenetre->EDITMAXIMAL->setText(QString::number(qt));
+    m_fenetre->XiButton5Click();
     TFlatEdit *ailleurs = m_fenetre->EditNOM;
-    ComparerAuDebut(*champ, texte, [&] {
-        if (etat == 0)
-            return;
-        ailleurs->setFocus(Qt::TabFocusReason);
-        champ->setFocus(Qt::TabFocusReason);
-        QVERIFY(champ->hasFocus());
-        // Tab still selects the whole value, ready to be copied.
-        QCOMPARE(champ->selectedText(), champ->text());
-        if (etat == 2)
+    int coupes = 0;
+    for (const char *nom : kResultats) {
+        auto *champ = m_fenetre->findChild<TFlatEdit *>(QString::fromLatin1(nom));
+        QVERIFY(champ);
+        const QFont avant = champ->font();
+        if (!police.isEmpty())
+            champ->setFont(PoliceLarge());
+        const QString texte = champ->Text();
+        if (!Tient(texte, champ->font(), champ->width())) {
+            ++coupes;
+            ComparerAuDebut(*champ, texte, [&] {
+                if (etat == 0)
+                    return;
+                ailleurs->setFocus(Qt::TabFocusReason);
+                champ->setFocus(Qt::TabFocusReason);
+                QVERIFY(champ->hasFocus());
+                // Tab still selects the whole value, ready to be copied.
+                QCOMPARE(champ->selectedText(), champ->text());
+                if (etat == 2)
+                    ailleurs->setFocus(Qt::TabFocusReason);
+            });
             ailleurs->setFocus(Qt::TabFocusReason);
-    });
-    if (etat != 0)
-        ailleurs->setFocus(Qt::TabFocusReason);
-    champ->setFont(avant);
+        }
+        champ->setFont(avant);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Each of these inputs gives at least one value wider than its field.
+    QVERIFY(coupes > 0);
 }
 
 void tst_ChampsLisibles::nomTapeMontreSonDebutUneFoisQuitte_data()
