@@ -3,183 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 namespace {
-
-// Unsigned integer of any size, just enough to compare and scale exact values.
-class Naturel
-{
-public:
-    explicit Naturel(std::uint64_t v = 0)
-    {
-        while (v != 0) {
-            m_mots.push_back(static_cast<std::uint32_t>(v));
-            v >>= 32U;
-        }
-    }
-
-    Naturel &multiplierPar(std::uint64_t k)
-    {
-        // Two 32-bit halves keep every partial product within 64 bits.
-        const auto bas = static_cast<std::uint32_t>(k);
-        const auto haut = static_cast<std::uint32_t>(k >> 32U);
-        Naturel partieHaute = *this;
-        multiplierParMot(bas);
-        if (haut != 0) {
-            partieHaute.multiplierParMot(haut);
-            partieHaute.decalerAGauche(32);
-            ajouter(partieHaute);
-        }
-        return *this;
-    }
-
-    Naturel &multiplierParPuissanceDeDix(int n)
-    {
-        constexpr std::uint32_t kMilliard = 1000000000U; // 10^9, the largest power of ten in a word
-        for (; n >= 9; n -= 9)
-            multiplierParMot(kMilliard);
-        std::uint32_t reste = 1;
-        for (; n > 0; --n)
-            reste *= 10U;
-        return multiplierParMot(reste);
-    }
-
-    Naturel &decalerAGauche(int bits)
-    {
-        if (m_mots.empty() || bits == 0)
-            return *this;
-        const int mots = bits / 32;
-        const int decalage = bits % 32;
-        if (decalage != 0) {
-            std::uint32_t retenue = 0;
-            for (auto &mot : m_mots) {
-                const std::uint32_t suivant = mot >> (32 - decalage);
-                mot = (mot << decalage) | retenue;
-                retenue = suivant;
-            }
-            if (retenue != 0)
-                m_mots.push_back(retenue);
-        }
-        m_mots.insert(m_mots.begin(), static_cast<std::size_t>(mots), 0U);
-        return *this;
-    }
-
-    friend int comparer(const Naturel &a, const Naturel &b)
-    {
-        if (a.m_mots.size() != b.m_mots.size())
-            return a.m_mots.size() < b.m_mots.size() ? -1 : 1;
-        for (std::size_t i = a.m_mots.size(); i-- > 0;) {
-            if (a.m_mots[i] != b.m_mots[i])
-                return a.m_mots[i] < b.m_mots[i] ? -1 : 1;
-        }
-        return 0;
-    }
-
-private:
-    Naturel &multiplierParMot(std::uint32_t k)
-    {
-        std::uint64_t retenue = 0;
-        for (auto &mot : m_mots) {
-            const std::uint64_t produit = static_cast<std::uint64_t>(mot) * k + retenue;
-            mot = static_cast<std::uint32_t>(produit);
-            retenue = produit >> 32U;
-        }
-        if (retenue != 0)
-            m_mots.push_back(static_cast<std::uint32_t>(retenue));
-        normaliser();
-        return *this;
-    }
-
-    void ajouter(const Naturel &autre)
-    {
-        if (m_mots.size() < autre.m_mots.size())
-            m_mots.resize(autre.m_mots.size(), 0U);
-        std::uint64_t retenue = 0;
-        for (std::size_t i = 0; i < m_mots.size(); ++i) {
-            const std::uint64_t somme = static_cast<std::uint64_t>(m_mots[i])
-                + (i < autre.m_mots.size() ? autre.m_mots[i] : 0U) + retenue;
-            m_mots[i] = static_cast<std::uint32_t>(somme);
-            retenue = somme >> 32U;
-        }
-        if (retenue != 0)
-            m_mots.push_back(static_cast<std::uint32_t>(retenue));
-    }
-
-    void normaliser()
-    {
-        while (!m_mots.empty() && m_mots.back() == 0)
-            m_mots.pop_back();
-    }
-
-    std::vector<std::uint32_t> m_mots; // least significant word first
-};
-
-// |x| as mantisse x 2^exposant2, exactly.
-struct Binaire
-{
-    std::uint64_t mantisse = 0;
-    int exposant2 = 0;
-};
-
-Binaire Decomposer(Etendu x)
-{
-    constexpr int kBits = std::numeric_limits<Etendu>::digits; // 64 for the extended type
-    int e = 0;
-    const Etendu fraction = std::frexp(std::fabs(x), &e); // in [0.5, 1)
-    return {static_cast<std::uint64_t>(std::ldexp(fraction, kBits)), e - kBits};
-}
-
-// The exact quotient (m x 2^e2 x 10^p) as a fraction numerateur / denominateur.
-void Fraction(const Binaire &b, int p, Naturel &numerateur, Naturel &denominateur)
-{
-    numerateur = Naturel(b.mantisse);
-    denominateur = Naturel(1);
-    if (b.exposant2 >= 0)
-        numerateur.decalerAGauche(b.exposant2);
-    else
-        denominateur.decalerAGauche(-b.exposant2);
-    if (p >= 0)
-        numerateur.multiplierParPuissanceDeDix(p);
-    else
-        denominateur.multiplierParPuissanceDeDix(-p);
-}
-
-// Sign of |x| - 10^j, exactly.
-int ComparerAPuissanceDeDix(const Binaire &b, int j)
-{
-    Naturel gauche;
-    Naturel droite;
-    Fraction(b, -j, gauche, droite);
-    return comparer(gauche, droite);
-}
-
-// |x| x 10^p rounded to an integer, halves to even; the result must be below 2^62.
-std::uint64_t ArrondirProduit(const Binaire &b, int p)
-{
-    Naturel numerateur;
-    Naturel denominateur;
-    Fraction(b, p, numerateur, denominateur);
-    // Largest q with q x denominateur <= numerateur, by bisection.
-    std::uint64_t bas = 0;
-    std::uint64_t haut = std::uint64_t{1} << 62U;
-    while (haut - bas > 1) {
-        const std::uint64_t milieu = bas + (haut - bas) / 2;
-        if (comparer(Naturel(denominateur).multiplierPar(milieu), numerateur) <= 0)
-            bas = milieu;
-        else
-            haut = milieu;
-    }
-    // Compare 2 x numerateur with (2q + 1) x denominateur to round.
-    Naturel double_numerateur = numerateur;
-    double_numerateur.multiplierPar(2);
-    const int ecart = comparer(double_numerateur, Naturel(denominateur).multiplierPar(2 * bas + 1));
-    if (ecart > 0 || (ecart == 0 && (bas & 1U) != 0))
-        ++bas;
-    return bas;
-}
 
 // Adds one to the last digit, carrying leftwards; returns false on a carry out of the first.
 bool Incrementer(std::string &chiffres)
@@ -256,21 +85,27 @@ std::string TexteSpecial(Genre genre)
 
 Decimal DixHuitChiffres(Etendu x)
 {
+    // The C library writes the exact binary value in decimal and rounds it once, in the current
+    // rounding mode (to nearest, halves to even): "d.ddddddddddddddddde[+-]XX" holds the 18 digits.
+    // The point is the C locale's decimal point, one or more bytes of any kind: it is skipped.
     constexpr int kChiffres = 18;
-    constexpr std::uint64_t kDixPuissance18 = 1000000000000000000ULL;
-    const Binaire b = Decomposer(x);
-    // E with 10^(E-1) <= |x| < 10^E: estimate, then settle exactly.
-    int e = static_cast<int>(std::floor(std::log10(std::fabs(x)))) + 1;
-    while (ComparerAPuissanceDeDix(b, e - 1) < 0)
-        --e;
-    while (ComparerAPuissanceDeDix(b, e) >= 0)
-        ++e;
-    std::uint64_t n = ArrondirProduit(b, kChiffres - e);
-    if (n >= kDixPuissance18) {
-        n /= 10;
-        ++e;
-    }
-    return {std::to_string(n), e, x < 0};
+    char tampon[64];
+    if constexpr (kEtenduNatif)
+        std::snprintf(tampon, sizeof tampon, "%.*Le", kChiffres - 1, static_cast<long double>(std::fabs(x)));
+    else
+        std::snprintf(tampon, sizeof tampon, "%.*e", kChiffres - 1, static_cast<double>(std::fabs(x)));
+    Decimal d;
+    d.negatif = x < 0;
+    d.chiffres.reserve(kChiffres);
+    const char *c = tampon;
+    d.chiffres.push_back(*c++);
+    while (*c != '\0' && (*c < '0' || *c > '9'))
+        ++c;
+    while (*c >= '0' && *c <= '9')
+        d.chiffres.push_back(*c++);
+    // |x| = d1.d2... x 10^e = 0.d1 d2... x 10^(e + 1)
+    d.exposant = (*c == 'e' ? std::atoi(c + 1) : 0) + 1;
+    return d;
 }
 
 Decimal QuinzeChiffres(Etendu x)
