@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "Accessibilite.h"
+
 #include "Dialogues.h"
 #include "Gestionnaire.h"
 #include "TextesValeurs.h"
@@ -26,6 +28,7 @@ TApplication::TApplication(int &argc, char **argv)
     RelireReglagesRegionaux();
     // Every handler's error is stopped at its edge and shown in the error box there.
     DefinirRapportErreur([](const std::exception &erreur) { AfficherErreur(erreur); });
+    InstallerAccessibilite();
 }
 
 // The last guard: handlers stop their errors themselves (Gestionnaire.h); an error that

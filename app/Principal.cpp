@@ -53,6 +53,7 @@ const QString kNoticeDroits = QStringLiteral("\u00a9 KORVELIN");
 const QString kCredit = QStringLiteral("Conception et r\u00e9alisation : l'\u00e9quipe KORVELIN");
 // Both links show the contact address the build was configured with.
 const QString kAdresseContact = QString::fromUtf8(Coordonnees::kCourriel);
+const QString kNomProduit = QStringLiteral("KORVELIN"); // what the banner picture spells
 
 // Day and month digits optional, the four year digits required, separators kept in the text.
 const QString kMasqueDate = QStringLiteral("!99/99/0000;1;_");
@@ -201,6 +202,7 @@ TForm1::TForm1(QWidget *parent)
     InstallerTexteDesMarques();
 
     CreerComposants();
+    NommerPourLecteurEcran();
     setFixedSize(kTailleClient);
     FormCreate();
     RelierEvenements();
@@ -422,6 +424,42 @@ void TForm1::CreerComposants()
                               EDITBAZETT, XiButton1, XiButton6, EDITRAUTAHARJU, XiButton7, COMBOSEX};
     for (std::size_t i = 0; i + 1 < std::size(cycle); ++i)
         QWidget::setTabOrder(const_cast<QWidget *>(cycle[i]), const_cast<QWidget *>(cycle[i + 1]));
+}
+
+void TForm1::NommerPourLecteurEcran()
+{
+    // A field is named by its caption and, for a measured or computed value, the unit beside it.
+    // The identity rows' unit text "mm" is the unit of no name and no date: it is left out.
+    const auto nommer = [](QWidget *champ, QLabel *legende, QLabel *unite) {
+        legende->setBuddy(champ); // the caption is the field's label relation too
+        QString nom = legende->text().trimmed();
+        if (unite)
+            nom += QStringLiteral(", ") + unite->text().trimmed();
+        champ->setAccessibleName(nom);
+    };
+    nommer(EditNOM, Label9, nullptr);
+    nommer(EditPRENOM, Label13, nullptr);
+    nommer(EditNAISSANCE, Label14, nullptr);
+    nommer(EditEXAMEN, Label10, nullptr);
+    nommer(EDITFREQUENCE, Label11, Label26);
+    nommer(EDITINTERVALLE, Label12, Label27);
+    nommer(EDITMAXIMAL, Label32, Label17);
+    nommer(EDITBAZETT, Label5, Label18);
+    nommer(EDITFRIDERICIA, Label6, Label7);
+    nommer(EDITHODGES, Label8, Label21);
+    nommer(EDITKARJALAINEN, Label2, Label22);
+    nommer(EDITRAUTAHARJU, Label19, Label20);
+    nommer(EDITSAGIE, Label15, Label4);
+    // On Linux desktops a combo box is named by its current item, the sex; "Sexe" is its label.
+    Label30->setBuddy(COMBOSEX);
+
+    // The date mask takes the day, the month and the year in this order.
+    const QString formeDate = QStringLiteral("jj%1mm%1aaaa").arg(Reglages().SeparateurDate);
+    EditNAISSANCE->setAccessibleDescription(formeDate);
+    EditEXAMEN->setAccessibleDescription(formeDate);
+
+    Chart1->setAccessibleName(Label28->text());
+    Image1->setAccessibleName(kNomProduit);
 }
 
 void TForm1::RelierEvenements()

@@ -121,6 +121,7 @@ protected:
 
 private:
     void CreerComposants();
+    void NommerPourLecteurEcran();
     void RelierEvenements();
 
     bool m_dejaMontree = false;

@@ -161,8 +161,12 @@ void TAsUrlLabel::mouseReleaseEvent(QMouseEvent *e)
     }
     const bool click = m_pressed && rect().contains(e->position().toPoint());
     m_pressed = false;
-    if (!click)
-        return;
+    if (click)
+        Click();
+}
+
+void TAsUrlLabel::Click()
+{
     emit clicked();
     openUrl();
 }

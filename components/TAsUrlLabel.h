@@ -51,6 +51,10 @@ public:
 
     void paintLabel(QPainter &p, const QRect &r) const;
 
+public slots:
+    // What a left click does: the click event, then the address opened.
+    void Click();
+
 signals:
     void clicked();
 

@@ -55,5 +55,5 @@ void TBarSeries::setSettings(const TBarSeriesSettings &settings)
 void TBarSeries::requestRepaint()
 {
     if (m_chart)
-        m_chart->update();
+        m_chart->contentChanged();
 }

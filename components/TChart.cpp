@@ -1,5 +1,8 @@
 #include "TChart.h"
 
+#include "Accessibilite.h"
+
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QLocale>
@@ -125,14 +128,14 @@ void TChart::setSettings(const TChartSettings &settings)
     if (settings == m_settings)
         return;
     m_settings = settings;
-    update();
+    contentChanged();
 }
 
 TBarSeries *TChart::AddSeries()
 {
     auto *series = new TBarSeries(this);
     m_series.append(series);
-    update();
+    contentChanged();
     return series;
 }
 
@@ -141,13 +144,39 @@ void TChart::RemoveAllSeries()
     if (m_series.isEmpty())
         return;
     destroySeries();
-    update();
+    contentChanged();
 }
 
 void TChart::forgetSeries(TBarSeries *series)
 {
     if (m_series.removeOne(series))
-        update();
+        contentChanged();
+}
+
+void TChart::contentChanged()
+{
+    update();
+    // Told once, after the handler that made the changes has returned, as the repaint is.
+    if (m_announcePending || !AnnoncesEcoutees())
+        return;
+    m_announcePending = true;
+    QMetaObject::invokeMethod(this, &TChart::announce, Qt::QueuedConnection);
+}
+
+void TChart::announce()
+{
+    m_announcePending = false;
+    if (!isVisible())
+        return;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
+    if (!iface)
+        return;
+    const QString name = iface->text(QAccessible::Name);
+    const QString description = iface->text(QAccessible::Description);
+    if (name != std::exchange(m_announcedName, name))
+        AnnoncerNom(this);
+    if (description != std::exchange(m_announcedDescription, description))
+        AnnoncerDescription(this);
 }
 
 void TChart::setMarkFormatter(MarkFormatter formatter)

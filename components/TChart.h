@@ -240,6 +240,9 @@ private:
     friend class TBarSeries;
     void forgetSeries(TBarSeries *series);
     void destroySeries();
+    // A change of what the chart shows: a repaint, and a word to a listening screen reader.
+    void contentChanged();
+    void announce();
 
     template<typename T>
     void set(T TChartSettings::*member, const T &value)
@@ -247,9 +250,12 @@ private:
         if (m_settings.*member == value)
             return;
         m_settings.*member = value;
-        update();
+        contentChanged();
     }
 
     TChartSettings m_settings;
     QList<TBarSeries *> m_series;
+    bool m_announcePending = false;
+    QString m_announcedName;
+    QString m_announcedDescription;
 };

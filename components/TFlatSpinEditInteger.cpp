@@ -1,7 +1,10 @@
 #include "TFlatSpinEditInteger.h"
 
+#include "Accessibilite.h"
+
 #include "TFlatEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -67,6 +70,12 @@ TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(m_editor);
     applyEditorState();
+    connect(m_editor, &TFlatEdit::changed, this, [this] {
+        if (!AnnoncesEcoutees())
+            return;
+        QAccessibleValueChangeEvent evenement(this, Value());
+        Annoncer(evenement);
+    });
     connect(m_editor, &TFlatEdit::changed, this, &TFlatSpinEditInteger::changed);
     connect(m_repeatTimer, &QTimer::timeout, this, &TFlatSpinEditInteger::repeatStep);
 }

@@ -1,5 +1,7 @@
 #include "TTextFader.h"
 
+#include "Accessibilite.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTimer>
@@ -101,6 +103,9 @@ void TTextFader::selectNextLine()
     m_current = m_lines.at(next);
     m_progress = 0;
     m_interval = m_fadeDelay;
+    // The line shown is the fader's name; a hidden fader keeps its cycle to itself.
+    if (isVisible())
+        AnnoncerNom(this);
 }
 
 void TTextFader::takeStep()

@@ -118,5 +118,10 @@ void TFormuleForm::CreerComposants()
     GradPan1 = CreerPanneau(QStringLiteral("GradPan1"), kCadreBanniere);
 
     Image1 = CreerLogo(GradPan1, kPlaceLogo);
+
+    // Its window text is an internal name: a screen reader gives the caption of the button that
+    // opens the window, and the chart is named by the heading of the values it draws.
+    setAccessibleName(QStringLiteral("Formules"));
+    Chart1->setAccessibleName(Label1->text());
 }
 

@@ -170,5 +170,10 @@ void TProposForm::CreerComposants()
     AsUrlLabel2->setObjectName(QStringLiteral("AsUrlLabel2"));
     ConfigurerLien(AsUrlLabel2, kCadreLienCourriel, kAdresseCourriel, QStringLiteral("mailto:") + kAdresseCourriel,
                    kBordeaux, TTextLayout::tlCenter);
+
+    // Each link's caption is its label relation; the window's text, without its leading blank, its name.
+    Label4->setBuddy(AsUrlLabel3);
+    Label1->setBuddy(AsUrlLabel2);
+    setAccessibleName(windowTitle().trimmed());
 }
 

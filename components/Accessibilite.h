@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAccessibleEvent;
+class QObject;
+class TChart;
+
+// What a screen reader is told about our painted widgets. The interfaces are made by a factory,
+// one at a time and only when an assistive technology asks for a widget: without one, nothing
+// but the factory's registration is ever spent.
+
+// Registers the factory of the painted widgets' accessible interfaces; later calls do nothing.
+void InstallerAccessibilite();
+
+// What a chart shows, in reading order: its title lines when the title is drawn, then each bar
+// drawn as its label and its mark, joined by " ; " ("QT normal ; MESURE 400 ; CORRIGE 410,82").
+QString DescriptionGraphique(const TChart &chart);
+
+// True while an assistive technology listens, or a watcher (below) is installed: the widgets
+// prepare no announcement otherwise.
+bool AnnoncesEcoutees();
+// Sends an announcement to the listening assistive technology and to the watcher.
+void Annoncer(QAccessibleEvent &evenement);
+// Tell that the name, or the description, of `objet` changed; nothing when none listens.
+void AnnoncerNom(QObject *objet);
+void AnnoncerDescription(QObject *objet);
+
+// Receives every announcement the widgets make, whether or not an assistive technology listens
+// (tests watch them here, without an accessibility bus); an empty function removes it.
+using ObservateurAnnonces = std::function<void(const QAccessibleEvent &)>;
+void ObserverAnnonces(ObservateurAnnonces observateur);
