@@ -63,7 +63,7 @@ constexpr int kColonneChamps = 312;
 constexpr int kLargeurChamps = 105;
 
 enum class Gras { Non, Oui };
-enum class Place { Gauche, Droite, Centre };
+enum class Place { Gauche, Droite, CentreEnHaut, Centre }; // Centre: both ways
 
 struct LigneEtiquette
 {
@@ -79,7 +79,7 @@ struct LigneEtiquette
 
 // The labels, in their creation order. Heights 16 and 19 are 12 pt and 14 pt at 96 dpi.
 const LigneEtiquette kEtiquettes[] = {
-    {&TForm1::Label1, "Label1", nullptr, {139, 508, 513, 25}, 19, Gras::Non, kNoir, Place::Centre},
+    {&TForm1::Label1, "Label1", nullptr, {139, 508, 513, 25}, 19, Gras::Non, kNoir, Place::CentreEnHaut},
     {&TForm1::Label3, "Label3", nullptr, {636, 456, 139, 25}, 19, Gras::Non, kOliveSombre, Place::Centre},
     {&TForm1::Label6, "Label6", "Formule de FRIDERICIA", {24, 360, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
     {&TForm1::Label8, "Label8", "Formule de HODGES", {24, 384, 209, 25}, 16, Gras::Oui, QColor(), Place::Gauche},
@@ -157,6 +157,9 @@ QLabel *CreerEtiquette(QWidget *parent, const LigneEtiquette &ligne)
         break;
     case Place::Droite:
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        break;
+    case Place::CentreEnHaut:
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         break;
     case Place::Centre:
         label->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 #include <cfloat>
 
 namespace {
@@ -42,7 +44,7 @@ struct LigneEtiquette
 {
     QLabel *TProposForm::*membre;
     const char *nom;
-    QRect cadre; // an empty size: the label takes the size of its text
+    QRect cadre; // the box as laid out; never shorter than its font's line (see CreerComposants)
     int hauteur; // character height in pixels; 16 is 12 pt at 96 dpi
     Gras gras;
     Qt::Alignment alignement;
@@ -56,8 +58,10 @@ const LigneEtiquette kEtiquettes[] = {
      QStringLiteral("L'équipe KORVELIN")},
     {&TProposForm::Label2, "Label2", {55, 116, 289, 22}, 16, Gras::Non, Qt::AlignHCenter,
      QStringLiteral("Logiciel de calcul du QT corrigé")},
-    {&TProposForm::Label4, "Label4", {60, 184, 0, 0}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("Site Web :")},
-    {&TProposForm::Label1, "Label1", {74, 204, 0, 0}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("E mail :")},
+    // Sized to their texts as the layout measured them in Arial: one pixel wider and higher than
+    // Qt's own measure of Liberation Sans, which would cut the last glyph's edge and the descent.
+    {&TProposForm::Label4, "Label4", {60, 184, 77, 19}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("Site Web :")},
+    {&TProposForm::Label1, "Label1", {74, 204, 56, 19}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("E mail :")},
 };
 
 // The panels reach past both side edges so that their borders lie outside the window.
@@ -133,12 +137,11 @@ void TProposForm::CreerComposants()
         couleurs.setColor(QPalette::WindowText, kNoir);
         label->setPalette(couleurs);
         label->setText(ligne.texte);
-        if (ligne.cadre.isEmpty()) {
-            label->move(ligne.cadre.topLeft());
-            label->adjustSize();
-        } else {
-            label->setGeometry(ligne.cadre);
-        }
+        // A box shorter than its font's line would cut the descenders (the author's name: a
+        // 21-pixel font, 23 pixels from ascent to descent, in a 22-pixel box); it grows downwards.
+        QRect cadre = ligne.cadre;
+        cadre.setHeight(std::max(cadre.height(), label->fontMetrics().height()));
+        label->setGeometry(cadre);
         this->*(ligne.membre) = label;
     }
 

@@ -21,29 +21,6 @@
 
 namespace {
 
-// A window's frame on the screen as the X server and the window manager see it.
-QRect CadreExterieur(WId fenetre)
-{
-    const QRect client = BureauX::cadreAbsolu(fenetre);
-    const QList<int> marges = BureauX::margesDuCadre(fenetre); // left, right, top, bottom
-    if (client.isEmpty() || marges.isEmpty())
-        return {};
-    return client.adjusted(-marges[0], -marges[2], marges[1], marges[3]);
-}
-
-// Why `cadre` is not centred on the work area (a pixel of rounding allowed), or empty.
-QString EcartAuCentre(const QRect &cadre)
-{
-    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
-    const int gauche = cadre.left() - ecran.left(), droite = ecran.right() - cadre.right();
-    const int haut = cadre.top() - ecran.top(), bas = ecran.bottom() - cadre.bottom();
-    if (qAbs(gauche - droite) <= 1 && qAbs(haut - bas) <= 1)
-        return {};
-    return QStringLiteral("frame %1,%2 %3x%4: %5 px left, %6 right, %7 above, %8 below")
-        .arg(cadre.x()).arg(cadre.y()).arg(cadre.width()).arg(cadre.height())
-        .arg(gauche).arg(droite).arg(haut).arg(bas);
-}
-
 QString TexteDe(const QString &valeurXprop)
 {
     QString t = valeurXprop;
@@ -137,8 +114,8 @@ void tst_BureauPrincipal::placeVraiePourQtCommePourLeServeur()
     const QRect attendu(Form1->mapToGlobal(QPoint(0, 0)), QSize(792, 566));
     QTRY_COMPARE_WITH_TIMEOUT(BureauX::cadreAbsolu(Form1->winId()), attendu, 5000);
     QCOMPARE(Form1->geometry(), attendu);
-    QTRY_VERIFY_WITH_TIMEOUT(!CadreExterieur(Form1->winId()).isEmpty(), 5000);
-    const QString ecart = EcartAuCentre(CadreExterieur(Form1->winId()));
+    QTRY_VERIFY_WITH_TIMEOUT(!BureauX::cadreExterieur(Form1->winId()).isEmpty(), 5000);
+    const QString ecart = BureauX::ecartAuCentre(BureauX::cadreExterieur(Form1->winId()));
     QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
 }
 
@@ -217,8 +194,8 @@ void tst_BureauPrincipal::dialogues()
         QTRY_VERIFY_WITH_TIMEOUT((boite = QApplication::activeModalWidget()) && boite->isVisible(), 5000);
         QVERIFY(QTest::qWaitForWindowExposed(boite));
         QRect cadre;
-        QTRY_VERIFY_WITH_TIMEOUT(!(cadre = CadreExterieur(boite->winId())).isEmpty(), 5000);
-        ecart = EcartAuCentre(cadre);
+        QTRY_VERIFY_WITH_TIMEOUT(!(cadre = BureauX::cadreExterieur(boite->winId())).isEmpty(), 5000);
+        ecart = BureauX::ecartAuCentre(cadre);
         nomVu = boite->windowTitle();
         nomX = TexteDe(BureauX::propriete(boite->winId(), QStringLiteral("_NET_WM_NAME")));
         qt = boite->mapToGlobal(QPoint(0, 0));

@@ -150,6 +150,7 @@ void tst_Principal::etiquettes_data()
     QTest::addColumn<int>("alignement");
     const QColor texte = QApplication::palette().color(QPalette::WindowText);
     const int g = Qt::AlignLeft | Qt::AlignTop, d = Qt::AlignRight | Qt::AlignTop, c = Qt::AlignCenter;
+    const int h = Qt::AlignHCenter | Qt::AlignTop;
     const struct { const char *nom; const char *texte; QRect cadre; int h; bool gras; QColor couleur; int al; } lignes[] = {
         {"Label9", "Nom", {24, 112, 153, 17}, 16, false, texte, g},
         {"Label23", "mm", {256, 112, 41, 17}, 16, false, texte, d},
@@ -181,7 +182,7 @@ void tst_Principal::etiquettes_data()
         {"Label4", "ms", {232, 456, 65, 17}, 16, true, texte, d},
         {"Label28", "Interprétation ECG", {430, 456, 195, 25}, 19, false, QColor(0, 0, 0), c},
         {"Label3", nullptr, {636, 456, 139, 25}, 19, false, QColor(70, 70, 0), c},
-        {"Label1", nullptr, {139, 508, 513, 25}, 19, false, QColor(0, 0, 0), c},
+        {"Label1", nullptr, {139, 508, 513, 25}, 19, false, QColor(0, 0, 0), h}, // centred across, at the top
     };
     for (const auto &l : lignes)
         QTest::newRow(l.nom) << QString::fromLatin1(l.nom) << (l.texte ? QString::fromUtf8(l.texte) : QString())

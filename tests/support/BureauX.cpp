@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
@@ -309,4 +311,25 @@ bool BureauX::taper(const QString &touche)
     bool ok = false;
     executer(QStringLiteral("xdotool"), {QStringLiteral("key"), touche}, &ok);
     return ok;
+}
+
+QRect BureauX::cadreExterieur(unsigned long identifiant)
+{
+    const QRect client = cadreAbsolu(identifiant);
+    const QList<int> marges = margesDuCadre(identifiant); // left, right, top, bottom
+    if (client.isEmpty() || marges.isEmpty())
+        return {};
+    return client.adjusted(-marges[0], -marges[2], marges[1], marges[3]);
+}
+
+QString BureauX::ecartAuCentre(const QRect &cadre)
+{
+    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+    const int gauche = cadre.left() - ecran.left(), droite = ecran.right() - cadre.right();
+    const int haut = cadre.top() - ecran.top(), bas = ecran.bottom() - cadre.bottom();
+    if (qAbs(gauche - droite) <= 1 && qAbs(haut - bas) <= 1)
+        return {};
+    return QStringLiteral("frame %1,%2 %3x%4: %5 px left, %6 right, %7 above, %8 below")
+        .arg(cadre.x()).arg(cadre.y()).arg(cadre.width()).arg(cadre.height())
+        .arg(gauche).arg(droite).arg(haut).arg(bas);
 }

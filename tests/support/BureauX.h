@@ -55,6 +55,12 @@ public:
     static QPair<int, int> positionAbsolue(unsigned long identifiant);
     // The window's client area on the screen as the X server sees it (xwininfo), or an empty rect.
     static QRect cadreAbsolu(unsigned long identifiant);
+    // The window's frame on the screen: its client area grown by the window manager's frame
+    // extents, or an empty rect while the window manager has announced none.
+    static QRect cadreExterieur(unsigned long identifiant);
+    // Why `cadre` does not stand at the centre of the primary screen's work area (a pixel of
+    // rounding allowed), or an empty text when it does.
+    static QString ecartAuCentre(const QRect &cadre);
     // Real input through the X server (XTEST), as a user's: press and release arrive together.
     static bool cliquer(const QPoint &global, int bouton = 1);
     static bool taper(const QString &touche);

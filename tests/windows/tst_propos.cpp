@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -45,6 +46,8 @@ private slots:
     void elements();
     void etiquettes_data();
     void etiquettes();
+    void glyphesEntiers_data();
+    void glyphesEntiers();
     void lignesDuFondu();
     void limitesAnnonceesSontCellesDuClassement();
     void fonduTourneFenetreCachee();
@@ -134,7 +137,7 @@ void tst_Propos::elements()
 void tst_Propos::etiquettes_data()
 {
     QTest::addColumn<QString>("nom");
-    QTest::addColumn<QRect>("cadre"); // an empty size: sized to the text
+    QTest::addColumn<QRect>("cadre"); // a box may grow downwards to its font's line
     QTest::addColumn<int>("hauteur");
     QTest::addColumn<bool>("gras");
     QTest::addColumn<Qt::Alignment>("alignement");
@@ -148,9 +151,9 @@ void tst_Propos::etiquettes_data()
                                           << QString();
     QTest::newRow("Label2 profession") << QStringLiteral("Label2") << QRect(55, 116, 289, 22) << 16 << false << centre
                                        << QString();
-    QTest::newRow("Label4 sized to its text") << QStringLiteral("Label4") << QRect(60, 184, 0, 0) << 16 << true
+    QTest::newRow("Label4 sized to its text") << QStringLiteral("Label4") << QRect(60, 184, 77, 19) << 16 << true
                                               << gauche << QStringLiteral("Site Web :");
-    QTest::newRow("Label1 sized to its text") << QStringLiteral("Label1") << QRect(74, 204, 0, 0) << 16 << true
+    QTest::newRow("Label1 sized to its text") << QStringLiteral("Label1") << QRect(74, 204, 56, 19) << 16 << true
                                               << gauche << QStringLiteral("E mail :");
 }
 
@@ -169,10 +172,8 @@ void tst_Propos::etiquettes()
     if (!texte.isEmpty())
         QCOMPARE(label->text(), texte);
     QCOMPARE(label->pos(), cadre.topLeft());
-    if (cadre.isEmpty())
-        QCOMPARE(label->size(), label->sizeHint());
-    else
-        QCOMPARE(label->size(), cadre.size());
+    QCOMPARE(label->width(), cadre.width());
+    QVERIFY(label->height() >= cadre.height());
     QCOMPARE(label->font().family(), QStringLiteral("Arial"));
     QCOMPARE(label->font().pixelSize(), hauteur);
     QCOMPARE(label->font().bold(), gras);
@@ -184,6 +185,53 @@ void tst_Propos::etiquettes()
     // One row: the whole text within the label's width.
     QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width(),
              qPrintable(label->text()));
+}
+
+void tst_Propos::glyphesEntiers_data()
+{
+    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("texte"); // empty: the label's own
+    for (const char *nom : {"Label6", "Label5", "Label2", "Label4", "Label1"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, its text").arg(QLatin1String(nom)))) << QString::fromLatin1(nom)
+                                                                                         << QString();
+        // The credit texts are ours to change: the box holds the font's highest and lowest glyphs.
+        QTest::newRow(qPrintable(QStringLiteral("%1, accents and descenders").arg(QLatin1String(nom))))
+            << QString::fromLatin1(nom) << QStringLiteral("ÉÇgjpqy");
+    }
+}
+
+void tst_Propos::glyphesEntiers()
+{
+    QFETCH(QString, nom);
+    QFETCH(QString, texte);
+    const auto *label = m_fenetre->findChild<QLabel *>(nom);
+    QVERIFY(label);
+    if (texte.isEmpty())
+        texte = label->text();
+
+    // The text drawn as the label draws it, with room around the box: no ink may fall outside.
+    constexpr int kMarge = 12;
+    QImage image(label->width(), label->height() + 2 * kMarge, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter peintre(&image);
+    peintre.setFont(label->font());
+    peintre.setPen(Qt::black);
+    peintre.drawText(QRect(0, kMarge, label->width(), label->height()), int(label->alignment()), texte);
+    peintre.end();
+    int haut = -1, bas = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                if (haut < 0)
+                    haut = y - kMarge;
+                bas = y - kMarge;
+            }
+    QVERIFY(bas >= 0); // something was drawn
+    // A row of the font, ascent and descent, fits the box whatever the hinting and the glyphs.
+    QVERIFY2(label->fontMetrics().height() <= label->height(),
+             qPrintable(QStringLiteral("a %1-pixel line in a box %2 high").arg(label->fontMetrics().height()).arg(label->height())));
+    QVERIFY2(haut >= 0 && bas < label->height(),
+             qPrintable(QStringLiteral("ink from row %1 to %2 in a box %3 high").arg(haut).arg(bas).arg(label->height())));
 }
 
 void tst_Propos::lignesDuFondu()
