@@ -19,7 +19,9 @@ namespace {
 // tools/bench-demarrage times the real start-up with it.
 constexpr auto kQuitterApresPeinture = "KORVELIN_QUITTER_APRES_PEINTURE";
 
-// Runs `action` once, in the event-loop pass after the first paint of `fenetre`.
+// Runs `action` once, in the event-loop pass after the first paint of `fenetre`, or at once
+// when an input event comes first, before any widget receives it: no click or key can reach a
+// handler before the action has run.
 class ApresPremierePeinture : public QObject
 {
 public:
@@ -28,23 +30,36 @@ public:
         , m_action(std::move(action))
     {
         fenetre->installEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *objet, QEvent *evenement) override
     {
-        if (evenement->type() == QEvent::Paint) {
-            objet->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                m_action();
-                deleteLater();
-            });
+        if (evenement->type() == QEvent::Paint && objet == parent() && !m_prevu) {
+            m_prevu = true;
+            QTimer::singleShot(0, this, &ApresPremierePeinture::executer);
+        } else if (evenement->isInputEvent()) {
+            executer();
         }
         return false;
     }
 
 private:
+    void executer()
+    {
+        if (m_fait)
+            return;
+        m_fait = true;
+        qApp->removeEventFilter(this);
+        parent()->removeEventFilter(this);
+        m_action();
+        deleteLater();
+    }
+
     std::function<void()> m_action;
+    bool m_prevu = false;
+    bool m_fait = false;
 };
 
 } // namespace
@@ -54,12 +69,17 @@ TProposForm *ProposForm = nullptr;
 TFormuleForm *FormuleForm = nullptr;
 TQuickReportImage *QuickReportImage = nullptr;
 
-void CreerLesFiches()
+void CreerLesFichesCachees()
 {
-    Form1 = new TForm1;
     ProposForm = new TProposForm;
     FormuleForm = new TFormuleForm;
     QuickReportImage = new TQuickReportImage;
+}
+
+void CreerLesFiches()
+{
+    Form1 = new TForm1;
+    CreerLesFichesCachees();
 }
 
 void DetruireLesFiches()
@@ -79,9 +99,16 @@ int Korvelin(int argc, char *argv[])
     std::optional<GardeAffichage> garde(std::in_place, argc > 0 ? argv[0] : nullptr);
     TApplication application(argc, argv);
     garde.reset();
-    CreerLesFiches();
-    if (qEnvironmentVariableIsSet(kQuitterApresPeinture))
-        new ApresPremierePeinture(Form1, [] { QCoreApplication::quit(); });
+    // The main window first; the three hidden windows, in their order, right after its first
+    // paint, so that the window shows sooner. Timed from the environment, the program ends there.
+    Form1 = new TForm1;
+    const bool quitter = qEnvironmentVariableIsSet(kQuitterApresPeinture);
+    new ApresPremierePeinture(Form1, [quitter] {
+        if (quitter)
+            QCoreApplication::quit();
+        else
+            CreerLesFichesCachees();
+    });
     Form1->show();
     application.exec();
     DetruireLesFiches();

@@ -14,6 +14,8 @@ extern TQuickReportImage *QuickReportImage;
 // Creates the four forms in their order (the main window first, hidden ones
 // after it) and destroys them, last created first.
 void CreerLesFiches();
+// The three hidden forms alone, in their order, once the main window exists.
+void CreerLesFichesCachees();
 void DetruireLesFiches();
 
 // The program's entry: sets up the application, creates the window set,

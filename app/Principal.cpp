@@ -30,6 +30,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPixmap>
 
 namespace {
 
@@ -193,9 +194,12 @@ TForm1::TForm1(QWidget *parent)
     // as the window has no caption bar. Its native title is what the window manager's task bar
     // shows for the program: the application title.
     setWindowTitle(kTitreApplication);
-    QIcon icone(QString::fromLatin1(Ressources::kIcone));
+    // 32, 48 and 64 pixels, for screens scaled 100 %, 150 % and 200 %. Decoded as PNG: handed a
+    // file name, the icon would have every image-format plugin loaded to probe the file.
+    QIcon icone;
+    icone.addPixmap(QPixmap::fromImage(TImage::ReadPicture(QString::fromLatin1(Ressources::kIcone))));
     for (const char *dense : Ressources::kIconeDenses)
-        icone.addFile(QString::fromLatin1(dense)); // 48 and 64 pixels, for screens scaled 150 % and 200 %
+        icone.addPixmap(QPixmap::fromImage(TImage::ReadPicture(QString::fromLatin1(dense))));
     setWindowIcon(icone);
     setFont(PoliceFenetre());
     QPalette palette = this->palette();
@@ -372,7 +376,7 @@ void TForm1::CreerComposants()
     Image1->move(190, 10);
     Image1->setAutoSize(true);
     Image1->setTransparent(true);
-    Image1->setPicture(QImage(QString::fromLatin1(Ressources::kBanniere)));
+    Image1->setPicture(TImage::ReadPicture(QString::fromLatin1(Ressources::kBanniere)));
     Image1->setDenserPictureFiles(Ressources::FichiersDenses(Ressources::kBanniereDenses));
 
     Chart1 = new TChart(this);

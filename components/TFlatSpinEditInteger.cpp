@@ -10,8 +10,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
+
+#include <algorithm>
 #include <QTimer>
 
 #include <algorithm>
@@ -30,11 +31,30 @@ QRect innerRect(const QRect &rect)
                          -TFlatEdit::kFrameWidth);
 }
 
-const QRegularExpression &wholeNumberPattern()
+// An optional sign, then `digitsNeeded` or more ASCII digits, and nothing else (a final line feed
+// aside, as a regular expression's "$" allows). Plain code: a pattern engine is not worth loading
+// at start-up for this.
+bool isSignedDigits(QStringView text, int digitsNeeded)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    return pattern;
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-'))
+        text = text.mid(1);
+    if (text.size() < digitsNeeded)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
+
+// What the editor lets the user type when it is on: a sign and digits.
+class SignedDigitsValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return isSignedDigits(input, 0) && !input.endsWith(u'\n') ? Acceptable : Invalid;
+    }
+};
 
 // Keys that would edit the text: refused when the editor is off.
 bool editsText(const QKeyEvent *event)
@@ -93,7 +113,7 @@ void TFlatSpinEditInteger::setText(const QString &text)
 int TFlatSpinEditInteger::Value() const
 {
     const QString text = Text();
-    if (!wholeNumberPattern().match(text).hasMatch())
+    if (!isSignedDigits(text, 1))
         return m_minValue;
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -135,7 +155,7 @@ void TFlatSpinEditInteger::applyEditorState()
 {
     m_editor->setReadOnly(!m_editorEnabled);
     if (m_editorEnabled && !m_editor->validator())
-        m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]*")), m_editor));
+        m_editor->setValidator(new SignedDigitsValidator(m_editor));
 }
 
 QColor TFlatSpinEditInteger::ColorFlat() const

@@ -1,8 +1,9 @@
 #include "TImage.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -21,10 +22,35 @@ void TImage::setPicture(const QImage &picture)
 
 double TImage::DensityOfFileName(const QString &file)
 {
-    static const QRegularExpression suffixe(QStringLiteral("@(\\d+(?:\\.\\d+)?)x$"));
-    const QRegularExpressionMatch m = suffixe.match(QFileInfo(file).completeBaseName());
-    const double densite = m.hasMatch() ? m.captured(1).toDouble() : 1.0;
+    // "name@1.5x": after the last "@", digits with an optional fraction, then "x". Read by hand,
+    // as the pictures are named at start-up, before any pattern engine is needed.
+    const QString base = QFileInfo(file).completeBaseName();
+    const qsizetype arobase = base.lastIndexOf(u'@');
+    if (arobase < 0 || !base.endsWith(u'x'))
+        return 1.0;
+    const QStringView nombre = QStringView(base).mid(arobase + 1, base.size() - arobase - 2);
+    const qsizetype point = nombre.indexOf(u'.');
+    const auto chiffres = [](QStringView s) {
+        return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!(point < 0 ? chiffres(nombre) : chiffres(nombre.left(point)) && chiffres(nombre.mid(point + 1))))
+        return 1.0;
+    const double densite = nombre.toDouble();
     return densite > 0 ? densite : 1.0;
+}
+
+QImage TImage::ReadPicture(const QString &file)
+{
+    static QHash<QString, QImage> lues;
+    const auto deja = lues.constFind(file);
+    if (deja != lues.cend())
+        return *deja;
+    QImageReader lecteur(file, QFileInfo(file).suffix().toLower().toLatin1());
+    lecteur.setAutoDetectImageFormat(false);
+    const QImage image = lecteur.read();
+    if (!image.isNull())
+        lues.insert(file, image);
+    return image;
 }
 
 void TImage::setDenserPictureFiles(const QStringList &files)
@@ -54,6 +80,14 @@ void TImage::setAutoSize(bool autoSize)
 
 QImage TImage::sansCouleurCle(const QImage &image) const
 {
+    // Two windows showing the same picture share one keyed copy of it. The program shows a
+    // handful of pictures; beyond that, pictures are keyed without being kept.
+    constexpr qsizetype kGardees = 16;
+    static QHash<qint64, QImage> sansCle, avecCle;
+    QHash<qint64, QImage> &faites = m_transparent ? avecCle : sansCle;
+    const auto deja = faites.constFind(image.cacheKey());
+    if (!image.isNull() && deja != faites.cend())
+        return *deja;
     QImage dessin = image.convertToFormat(QImage::Format_ARGB32);
     if (m_transparent && !dessin.isNull()) {
         const QRgb cle = dessin.pixel(0, dessin.height() - 1) | 0xFF000000U;
@@ -65,6 +99,8 @@ QImage TImage::sansCouleurCle(const QImage &image) const
             }
         }
     }
+    if (!image.isNull() && faites.size() < kGardees)
+        faites.insert(image.cacheKey(), dessin);
     return dessin;
 }
 
@@ -87,7 +123,7 @@ const QImage &TImage::DrawnPicture(double devicePixelRatio) const
     if (copie == m_copies.cend())
         --copie;
     if (copie->dessin.isNull()) {
-        const QImage lue(copie->fichier);
+        const QImage lue = ReadPicture(copie->fichier);
         if (lue.isNull())
             return m_dessin;
         copie->dessin = sansCouleurCle(lue);

@@ -25,6 +25,9 @@ public:
     void setDenserPictureFiles(const QStringList &files);
     // The density a file name declares ("@1.5x" gives 1.5), or 1 when it declares none.
     static double DensityOfFileName(const QString &file);
+    // A picture file decoded in the format its suffix names, once: later calls share the same
+    // pixels. No other format is tried, so no image plugin is loaded to probe a PNG file.
+    static QImage ReadPicture(const QString &file);
 
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool transparent);

@@ -57,7 +57,7 @@ TImage *TFicheSecondaire::CreerLogo(TGradPan *banniere, const QPoint &place)
     logo->move(place);
     logo->setAutoSize(true);
     logo->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
-    logo->setPicture(QImage(QString::fromLatin1(Ressources::kLogo)));
+    logo->setPicture(TImage::ReadPicture(QString::fromLatin1(Ressources::kLogo)));
     logo->setDenserPictureFiles(Ressources::FichiersDenses(Ressources::kLogoDenses));
     logo->setAccessibleName(QStringLiteral("KORVELIN")); // what the logo spells
     return logo;
