@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -269,15 +270,64 @@ class Programme:
                 self.processus.wait()
 
 
+class Veille(threading.Thread):
+    """Samples the visible part of the wave strip every 50 ms, apart from the monkey's own pace,
+    and keeps the longest time it stayed the same; more than DELAI_BLOCAGE is a hang."""
+
+    def __init__(self, affichage):
+        super().__init__(daemon=True)
+        self.affichage = affichage
+        self.verrou = threading.Lock()
+        self.colonnes = self.lignes = None
+        self.derniere = None
+        self.depuis = time.time()
+        self.plus_longue_pause = 0.0
+        self.blocage = None
+        self.fin = False
+
+    def regarder(self, colonnes, lignes):
+        with self.verrou:
+            if (colonnes, lignes) != (self.colonnes, self.lignes):
+                self.colonnes, self.lignes = colonnes, lignes
+                self.derniere, self.depuis = None, time.time()
+
+    def oublier(self):
+        self.regarder(None, None)
+
+    def run(self):
+        while not self.fin:
+            with self.verrou:
+                colonnes, lignes = self.colonnes, self.lignes
+            if colonnes:
+                empreinte = hashlib.md5()
+                try:
+                    for a, b in colonnes:
+                        image = ImageGrab.grab(bbox=(max(a, 0), lignes[0], min(b, LARGEUR_ECRAN), lignes[1]),
+                                               xdisplay=self.affichage)
+                        empreinte.update(image.tobytes())
+                except OSError:
+                    empreinte.update(b"?")
+                maintenant = time.time()
+                with self.verrou:
+                    if (colonnes, lignes) == (self.colonnes, self.lignes):
+                        valeur = empreinte.hexdigest()
+                        if valeur != self.derniere:
+                            if self.derniere is not None:
+                                self.plus_longue_pause = max(self.plus_longue_pause, maintenant - self.depuis)
+                            self.derniere, self.depuis = valeur, maintenant
+                        elif maintenant - self.depuis > DELAI_BLOCAGE and self.blocage is None:
+                            self.blocage = maintenant - self.depuis
+            time.sleep(0.05)
+
+
 class Singe:
     def __init__(self, programme, affichage, graine):
         self.p, self.affichage = programme, affichage
         self.hasard = random.Random(graine)
         self.evenements = 0
         self.boites = {}
-        self.derniere_bande = None
-        self.dernier_changement = time.time()
-        self.plus_longue_pause = 0.0
+        self.veille = Veille(affichage)
+        self.veille.start()
 
     def xdo(self, *args):
         self.evenements += 1
@@ -334,16 +384,14 @@ class Singe:
         else:
             self.touche("Return")
 
-    def surveiller_bande(self, fenetres):
-        """Fails when the visible part of the wave strip has not changed for DELAI_BLOCAGE."""
+    def couverture(self, fenetres):
+        """Tells the watch which columns of the wave strip no other window of the program covers."""
         principale = next((w for w in fenetres if w["id"] == self.p.principale), None)
-        maintenant = time.time()
         if principale is None:
-            self.derniere_bande, self.dernier_changement = None, maintenant
+            self.veille.regarder(None, None)
             return
         x0, y0 = principale["x"] + BANDE[0], principale["y"] + BANDE[1]
         x1, y1 = principale["x"] + BANDE[2], principale["y"] + BANDE[3]
-        # Columns of the strip that no other window of the program covers.
         colonnes = [(x0, x1)]
         for w in fenetres:
             if w["id"] == self.p.principale or w["y"] >= y1 or w["y"] + w["h"] <= y0:
@@ -355,20 +403,7 @@ class Singe:
                 if w["x"] + w["l"] < b:
                     nouvelles.append((max(a, w["x"] + w["l"]), b))
             colonnes = [(a, b) for a, b in nouvelles if b - a >= 8]
-        if not colonnes:
-            self.derniere_bande, self.dernier_changement = None, maintenant
-            return
-        empreinte = hashlib.md5()
-        for a, b in colonnes:
-            image = ImageGrab.grab(bbox=(max(a, 0), y0, min(b, LARGEUR_ECRAN), y1), xdisplay=self.affichage)
-            empreinte.update(image.tobytes())
-        valeur = (tuple(colonnes), empreinte.hexdigest())
-        if valeur != self.derniere_bande:
-            if self.derniere_bande is not None:
-                self.plus_longue_pause = max(self.plus_longue_pause, maintenant - self.dernier_changement)
-            self.derniere_bande, self.dernier_changement = valeur, maintenant
-        elif maintenant - self.dernier_changement > DELAI_BLOCAGE:
-            raise Echec(f"hang: the wave strip has not moved for {maintenant - self.dernier_changement:.1f} s")
+        self.veille.regarder(colonnes or None, (y0, y1))
 
     def agir_principale(self, w):
         ox, oy = w["x"], w["y"]
@@ -417,8 +452,10 @@ class Singe:
             self.clic(w["x"] + self.hasard.randint(0, w["l"] - 1), w["y"] + self.hasard.randint(0, w["h"] - 1))
 
     def pas(self):
+        if self.veille.blocage is not None:
+            raise Echec(f"hang: the wave strip has not moved for {self.veille.blocage:.1f} s")
         fenetres = self.p.fenetres()
-        self.surveiller_bande(fenetres)
+        self.couverture(fenetres)
         boites = [w for w in fenetres if w["id"] != self.p.principale and w["nom"] in ("Confirmation", TITRE_PRINCIPAL)]
         if boites:
             self.repondre(boites[-1])
@@ -475,7 +512,7 @@ def main():
                 if code != 0:
                     raise Echec(f"the program ended with code {code}")
                 programme.lancer()  # it ended without consent being given: start it again
-                singe.derniere_bande = None
+                singe.veille.oublier()
                 continue
             singe.pas()
         rss_fin = programme.rss_mo()
@@ -498,7 +535,7 @@ def main():
               f"{impression.pages() if impression else 0} page(s) printed, "
               f"RSS {rss_debut:.0f} MB at start, {rss_fin:.0f} MB at the end, "
               f"{len(rapports)} sanitizer report(s), longest pause of the wave strip "
-              f"{singe.plus_longue_pause if singe else 0:.2f} s")
+              f"{singe.veille.plus_longue_pause if singe else 0:.2f} s")
         if singe:
             for texte, n in sorted(singe.boites.items()):
                 print(f"singe:   {n:5d} x box {texte!r}")
