@@ -75,6 +75,18 @@ pid_t lancer(const QString &programme, const QStringList &arguments, int sortie 
     return pid;
 }
 
+// Starts a program that must not outlive this test, even one that dies without unwinding (an
+// abort, a crash): util-linux's setpriv asks the kernel to kill it when its parent dies, then
+// becomes it. Otherwise an orphaned server and window manager (a suspended one stopped for ever)
+// would be left behind.
+pid_t lancerAttache(const QString &programme, const QStringList &arguments, int garder = -1)
+{
+    return lancer(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--"), programme}
+                      + arguments,
+                  -1, garder);
+}
+
 bool enVie(pid_t pid)
 {
     return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0;
@@ -118,11 +130,11 @@ bool BureauX::demarrer(bool avecGestionnaire, int largeur, int hauteur)
         return false;
     }
     const QString ecran = QStringLiteral("%1x%2x24").arg(largeur).arg(hauteur);
-    m_xvfb = lancer(QStringLiteral("Xvfb"),
+    m_xvfb = lancerAttache(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QString::number(tube[1]), QStringLiteral("-screen"),
                      QStringLiteral("0"), ecran, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                      QStringLiteral("-dpi"), QStringLiteral("96"), QStringLiteral("-noreset")},
-                    -1, tube[1]);
+                    tube[1]);
     ::close(tube[1]);
     if (m_xvfb < 0) {
         ::close(tube[0]);
@@ -162,7 +174,7 @@ bool BureauX::demarrer(bool avecGestionnaire, int largeur, int hauteur)
     m_dossierConfiguration = QDir::tempPath() + QStringLiteral("/korvelin-bureau-") + QString::number(::getpid());
     QDir().mkpath(m_dossierConfiguration);
     ::setenv("XDG_CONFIG_HOME", m_dossierConfiguration.toLocal8Bit().constData(), 1);
-    m_openbox = lancer(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    m_openbox = lancerAttache(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (m_openbox < 0) {
         arreter();
         return false;
