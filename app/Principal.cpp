@@ -10,6 +10,7 @@
 #include "Ressources.h"
 #include "TextesValeurs.h"
 
+#include "Accessibilite.h"
 #include "Ecran.h"
 #include "Gestionnaire.h"
 #include "TAsUrlLabel.h"
@@ -442,12 +443,10 @@ void TForm1::NommerPourLecteurEcran()
         QString nom = legende->text().trimmed();
         if (unite)
             nom += QStringLiteral(", ") + unite->text().trimmed();
-        champ->setAccessibleName(nom);
+        NommerPourAccessibilite(champ, nom);
     };
     nommer(EditNOM, Label9, nullptr);
     nommer(EditPRENOM, Label13, nullptr);
-    nommer(EditNAISSANCE, Label14, nullptr);
-    nommer(EditEXAMEN, Label10, nullptr);
     nommer(EDITFREQUENCE, Label11, Label26);
     nommer(EDITINTERVALLE, Label12, Label27);
     nommer(EDITMAXIMAL, Label32, Label17);
@@ -462,11 +461,13 @@ void TForm1::NommerPourLecteurEcran()
 
     // The date mask takes the day, the month and the year in this order.
     const QString formeDate = QStringLiteral("jj%1mm%1aaaa").arg(Reglages().SeparateurDate);
-    EditNAISSANCE->setAccessibleDescription(formeDate);
-    EditEXAMEN->setAccessibleDescription(formeDate);
+    Label14->setBuddy(EditNAISSANCE);
+    NommerPourAccessibilite(EditNAISSANCE, Label14->text().trimmed(), formeDate);
+    Label10->setBuddy(EditEXAMEN);
+    NommerPourAccessibilite(EditEXAMEN, Label10->text().trimmed(), formeDate);
 
-    Chart1->setAccessibleName(Label28->text());
-    Image1->setAccessibleName(kNomProduit);
+    NommerPourAccessibilite(Chart1, Label28->text());
+    NommerPourAccessibilite(Image1, kNomProduit);
 }
 
 void TForm1::RelierEvenements()

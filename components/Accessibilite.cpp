@@ -10,6 +10,7 @@
 #include "TXiButton.h"
 
 #include <QAccessibleWidget>
+#include <QPointer>
 
 #include <limits>
 
@@ -331,7 +332,61 @@ QAccessibleInterface *fabrique(const QString &classe, QObject *objet)
     return nullptr;
 }
 
+// Names waiting for an assistive technology, given all at once when the first one starts.
+class NomsEnAttente : public QAccessible::ActivationObserver
+{
+public:
+    static NomsEnAttente &instance()
+    {
+        static NomsEnAttente noms;
+        return noms;
+    }
+
+    void ajouter(QWidget *widget, const QString &nom, const QString &description)
+    {
+        // Left installed: Qt walks its observers by index as it calls them.
+        if (!std::exchange(m_installe, true))
+            QAccessible::installActivationObserver(this);
+        m_attente.append({widget, nom, description});
+    }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        const QList<Attente> attente = std::exchange(m_attente, {});
+        for (const Attente &a : attente)
+            if (a.widget)
+                donner(a.widget, a.nom, a.description);
+    }
+
+    static void donner(QWidget *widget, const QString &nom, const QString &description)
+    {
+        widget->setAccessibleName(nom);
+        if (!description.isEmpty())
+            widget->setAccessibleDescription(description);
+    }
+
+private:
+    struct Attente
+    {
+        QPointer<QWidget> widget;
+        QString nom;
+        QString description;
+    };
+    QList<Attente> m_attente;
+    bool m_installe = false;
+};
+
 } // namespace
+
+void NommerPourAccessibilite(QWidget *widget, const QString &nom, const QString &description)
+{
+    if (AnnoncesEcoutees())
+        NomsEnAttente::donner(widget, nom, description);
+    else
+        NomsEnAttente::instance().ajouter(widget, nom, description);
+}
 
 void InstallerAccessibilite()
 {

@@ -6,6 +6,7 @@
 
 class QAccessibleEvent;
 class QObject;
+class QWidget;
 class TChart;
 
 // What a screen reader is told about our painted widgets. The interfaces are made by a factory,
@@ -14,6 +15,11 @@ class TChart;
 
 // Registers the factory of the painted widgets' accessible interfaces; later calls do nothing.
 void InstallerAccessibilite();
+
+// Gives `widget` its accessible name, and its description when one is given, once an assistive
+// technology is active: at once when one is, else when one starts. Qt builds a widget's interface
+// as its name is set, which nothing needs before then.
+void NommerPourAccessibilite(QWidget *widget, const QString &nom, const QString &description = QString());
 
 // What a chart shows, in reading order: its title lines when the title is drawn, then each bar
 // drawn as its label and its mark, joined by " ; " ("QT normal ; MESURE 400 ; CORRIGE 410,82").

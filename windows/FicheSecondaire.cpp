@@ -1,5 +1,6 @@
 #include "FicheSecondaire.h"
 
+#include "Accessibilite.h"
 #include "Ecran.h"
 #include "Gestionnaire.h"
 #include "Ressources.h"
@@ -59,7 +60,7 @@ TImage *TFicheSecondaire::CreerLogo(TGradPan *banniere, const QPoint &place)
     logo->setTransparent(true); // black, the bottom-left pixel's colour, lets the gradient through
     logo->setPicture(TImage::ReadPicture(QString::fromLatin1(Ressources::kLogo)));
     logo->setDenserPictureFiles(Ressources::FichiersDenses(Ressources::kLogoDenses));
-    logo->setAccessibleName(QStringLiteral("KORVELIN")); // what the logo spells
+    NommerPourAccessibilite(logo, QStringLiteral("KORVELIN")); // what the logo spells
     return logo;
 }
 

@@ -1,5 +1,6 @@
 #include "Formules.h"
 
+#include "Accessibilite.h"
 #include "TBarSeries.h"
 #include "TChart.h"
 
@@ -121,7 +122,7 @@ void TFormuleForm::CreerComposants()
 
     // Its window text is an internal name: a screen reader gives the caption of the button that
     // opens the window, and the chart is named by the heading of the values it draws.
-    setAccessibleName(QStringLiteral("Formules"));
-    Chart1->setAccessibleName(Label1->text());
+    NommerPourAccessibilite(this, QStringLiteral("Formules"));
+    NommerPourAccessibilite(Chart1, Label1->text());
 }
 

@@ -1,5 +1,6 @@
 #include "Propos.h"
 
+#include "Accessibilite.h"
 #include "Coordonnees.h"
 #include "TAsUrlLabel.h"
 #include "TTextFader.h"
@@ -177,6 +178,6 @@ void TProposForm::CreerComposants()
     // Each link's caption is its label relation; the window's text, without its leading blank, its name.
     Label4->setBuddy(AsUrlLabel3);
     Label1->setBuddy(AsUrlLabel2);
-    setAccessibleName(windowTitle().trimmed());
+    NommerPourAccessibilite(this, windowTitle().trimmed());
 }
 

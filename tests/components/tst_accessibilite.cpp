@@ -79,6 +79,7 @@ private slots:
     void faderNommeLaLigneMontree();
     void decorSansNomNiAnnonce();
     void imageNommeeParSaFenetre();
+    void nomsDonnesQuandUneAideTechniqueDemarre();
 };
 
 void tst_Accessibilite::initTestCase()
@@ -401,6 +402,28 @@ void tst_Accessibilite::imageNommeeParSaFenetre()
     QVERIFY(decrite);
     QCOMPARE(decrite->imageDescription(), QStringLiteral("KORVELIN"));
     QCOMPARE(decrite->imageSize(), QSize(306, 45));
+}
+
+void tst_Accessibilite::nomsDonnesQuandUneAideTechniqueDemarre()
+{
+    QWidget fenetre;
+    auto *tot = new QWidget(&fenetre);
+    auto *tard = new QWidget(&fenetre);
+    auto *detruit = new QWidget(&fenetre);
+
+    NommerPourAccessibilite(tot, QStringLiteral("Valider")); // a watcher listens: given at once
+    QCOMPARE(tot->accessibleName(), QStringLiteral("Valider"));
+
+    ObserverAnnonces({});
+    NommerPourAccessibilite(tard, QStringLiteral("Date de naissance"), QStringLiteral("jj/mm/aaaa"));
+    NommerPourAccessibilite(detruit, QStringLiteral("Nom"));
+    QCOMPARE(tard->accessibleName(), QString()); // nothing built while nobody listens
+    delete detruit;
+    QAccessible::setActive(true); // what the bridge tells when an assistive technology starts
+    QAccessible::setActive(false);
+    ObserverAnnonces(enregistrer);
+    QCOMPARE(tard->accessibleName(), QStringLiteral("Date de naissance"));
+    QCOMPARE(tard->accessibleDescription(), QStringLiteral("jj/mm/aaaa"));
 }
 
 QTEST_MAIN(tst_Accessibilite)
