@@ -74,10 +74,11 @@ private:
 class BoiteConfirmation : public BoiteCentree
 {
 public:
-    explicit BoiteConfirmation(const QString &message)
+    explicit BoiteConfirmation(const QString &message, const QString &titre = QStringLiteral("Confirmation"),
+                               QMessageBox::Icon icone = QMessageBox::Question)
     {
-        setWindowTitle(QStringLiteral("Confirmation"));
-        setIcon(QMessageBox::Question);
+        setWindowTitle(titre);
+        setIcon(icone);
         setText(message);
         setTextFormat(Qt::PlainText);
         m_oui = addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
@@ -123,6 +124,22 @@ ReponseConfirmation PoserQuestion(const QString &message)
 bool DemanderConfirmation(const QString &message)
 {
     return PoserQuestion(message) == ReponseConfirmation::Oui;
+}
+
+bool ProposerApresEchec(const QString &message)
+{
+    BoiteConfirmation boite(message, kTitreApplication, QMessageBox::Warning);
+    Centrer(boite);
+    boite.exec();
+    return boite.reponse() == ReponseConfirmation::Oui;
+}
+
+void AfficherInformation(const QString &message)
+{
+    QMessageBox boite(QMessageBox::Information, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
+    boite.setTextFormat(Qt::PlainText);
+    Centrer(boite);
+    boite.exec();
 }
 
 QString MessageErreur(const QString &message)

@@ -16,6 +16,13 @@ ReponseConfirmation PoserQuestion(const QString &message);
 // True only when the user answered "&Oui".
 bool DemanderConfirmation(const QString &message);
 
+// After a failure, asks whether to do something else instead: the same "&Oui" and "&Non"
+// as DemanderConfirmation, with the application title as caption and the warning icon.
+bool ProposerApresEchec(const QString &message);
+
+// A word for the user that needs no answer: application title, information icon, OK.
+void AfficherInformation(const QString &message);
+
 // The message as the error report shows it: a period is appended when the
 // last character sorts after "." ("... correcte" gives "... correcte.").
 QString MessageErreur(const QString &message);

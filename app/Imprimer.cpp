@@ -2,6 +2,7 @@
 #include "Principal.h"
 
 #include "Dialogues.h"
+#include "EPrinter.h"
 #include "Erreurs.h"
 #include "Impression.h"
 #include "Korvelin.h"
@@ -11,6 +12,10 @@
 #include "TFlatSpinEditInteger.h"
 #include "TQRLabel.h"
 #include "TextesValeurs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -36,10 +41,47 @@ bool PagePerimee(const TForm1 &fiche)
            || differe(fiche.EDITMAXIMAL->Text(), fiche.ResultatsQT.QTMesure);
 }
 
+// The file name the save dialog proposes: the patient's name and the examination date, with
+// the characters a file name cannot hold replaced by hyphens.
+QString NomDuRapportPdf(const TForm1 &fiche)
+{
+    QStringList morceaux;
+    for (const QString &texte : {fiche.EditNOM->Text(), fiche.EditPRENOM->Text(), fiche.EditEXAMEN->Text()})
+        if (!texte.trimmed().isEmpty())
+            morceaux << texte.trimmed();
+    QString nom = morceaux.isEmpty() ? QStringLiteral("Rapport QTc") : morceaux.join(u' ');
+    for (QChar &c : nom)
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            c = u'-';
+    return nom + QStringLiteral(".pdf");
+}
+
+// The page could not be printed: says why and offers the same page as a PDF file instead.
+void ProposerLeRapportEnPdf(TForm1 &fiche, const QString &raison)
+{
+    if (!ProposerApresEchec(MessageErreur(raison) + QStringLiteral("\n\nEnregistrer le rapport au format PDF ?")))
+        return;
+    QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(dossier).exists())
+        dossier = QDir::homePath();
+    const QString chemin = QFileDialog::getSaveFileName(&fiche, QStringLiteral("Enregistrer le rapport au format PDF"),
+                                                        QDir(dossier).filePath(NomDuRapportPdf(fiche)),
+                                                        QStringLiteral("Documents PDF (*.pdf)"));
+    if (chemin.isEmpty())
+        return;
+    QString erreur;
+    if (!QuickReportImage->EnregistrerPdf(chemin, &erreur))
+        AfficherErreur(erreur);
+}
+
 } // namespace
 
 void TForm1::XiButton1Click()
 {
+    // While a page is produced the window still takes input: a second click, or the Return
+    // that follows the answer, must not ask a question whose "&Oui" could print nothing.
+    if (QuickReportImage->Producing())
+        return;
     if (!DemanderConfirmation(QStringLiteral("Imprimer le contenu de la fiche en cours ?         ")))
         return;
     if (PagePerimee(*this))
@@ -63,5 +105,12 @@ void TForm1::XiButton1Click()
 
     // The report prints the chart of this window, whichever window set it was made for.
     rapport.setSourceChart(Chart2);
-    rapport.Print();
+    try {
+        rapport.Print();
+    } catch (const EPrinter &erreur) {
+        ProposerLeRapportEnPdf(*this, QString::fromUtf8(erreur.what()));
+        return;
+    }
+    if (!rapport.Remarque().isEmpty())
+        AfficherInformation(rapport.Remarque());
 }

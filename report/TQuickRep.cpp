@@ -1,14 +1,95 @@
 #include "TQuickRep.h"
 
 #include "EPrinter.h"
+#include "ServeurCups.h"
 #include "TQRBand.h"
 #include "TQRPrintable.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// Device pixels per inch of the page: the resolution of a good laser printer, so that the
+// positions converted to device pixels stay within a fortieth of a millimetre.
+constexpr int kResolutionPage = 1200;
+
+std::string Utf8(const QString &texte)
+{
+    return texte.toStdString();
+}
+
+// Runs one blocking exchange with the print server on a thread of its own while the calling
+// thread's events go on (the windows repaint, the wave strip moves). Nothing when the exchange
+// has not ended by the deadline; it is then told to give up, and ends on its own soon after.
+template <class Echange>
+std::optional<ServeurCups::Reponse> SansBloquer(Echange echange, QDeadlineTimer limite)
+{
+    struct Partage
+    {
+        std::atomic_bool abandon{false};
+        std::mutex verrou;
+        std::optional<ServeurCups::Reponse> reponse;
+    };
+    const auto partage = std::make_shared<Partage>();
+    QThread *fil = QThread::create([partage, echange] {
+        ServeurCups::Reponse reponse = echange(partage->abandon);
+        const std::lock_guard garde(partage->verrou);
+        partage->reponse = std::move(reponse);
+    });
+    QEventLoop boucle;
+    QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
+    QObject::connect(fil, &QThread::finished, &boucle, &QEventLoop::quit);
+    QTimer delai;
+    delai.setSingleShot(true);
+    delai.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&delai, &QTimer::timeout, &boucle, &QEventLoop::quit);
+    delai.start(int(std::max<qint64>(0, limite.remainingTime())));
+    fil->start();
+    boucle.exec();
+    partage->abandon = true;
+    const std::lock_guard garde(partage->verrou);
+    return partage->reponse;
+}
+
+// Why a page did not reach the printer, in the words the user reads.
+std::string Raison(const ServeurCups::Reponse &r)
+{
+    const QString nom = r.file.nom;
+    switch (r.issue) {
+    case ServeurCups::Issue::Ok: break;
+    case ServeurCups::Issue::ServeurAbsent:
+        return "Le serveur d'impression n'est pas en marche : le rapport n'a pas été imprimé";
+    case ServeurCups::Issue::ServeurMuet:
+        return "Le serveur d'impression ne répond pas : le rapport n'a pas été imprimé";
+    case ServeurCups::Issue::AucuneImprimante:
+        return "Aucune imprimante n'est installée";
+    case ServeurCups::Issue::SansDefaut:
+        return "Aucune imprimante par défaut sélectionnée";
+    case ServeurCups::Issue::Refus:
+        if (!r.file.accepte)
+            return Utf8(QStringLiteral("L'imprimante %1 refuse les travaux d'impression : le rapport n'a pas été imprimé")
+                            .arg(nom));
+        // The server's own words (libcups' texts of HTTP statuses) would mislead more than help.
+        return Utf8(QStringLiteral("L'imprimante %1 n'a pas accepté le rapport : le rapport n'a pas été imprimé").arg(nom));
+    }
+    return {};
+}
+
+} // namespace
 
 TQuickRep::TQuickRep(QObject *parent)
     : QObject(parent)
@@ -33,44 +114,99 @@ void TQuickRep::Print()
 {
     if (m_producing)
         return;
-    // A bare QPrinter would fall back silently on a PDF file or on any queue: only the
-    // default printer is ever used.
-    const QPrinterInfo imprimante = QPrinterInfo::defaultPrinter();
-    if (imprimante.isNull()) {
-        if (QPrinterInfo::availablePrinters().isEmpty())
-            throw EPrinter("Aucune imprimante n'est installée");
-        throw EPrinter("Aucune imprimante par défaut sélectionnée");
-    }
     m_producing = true;
     const auto finDeProduction = qScopeGuard([this] { m_producing = false; });
+    m_remarque.clear();
+    const QDeadlineTimer limite(kDelaiServeurMs, Qt::PreciseTimer);
 
-    QPrinter printer(imprimante, QPrinter::HighResolution);
-    // Each request is kept only where the printer supports it. A full page with no margins
-    // puts the device's origin at the sheet's corner, where the layout is measured from.
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(m_paperSize));
-    printer.setPageOrientation(m_orientation);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setCopyCount(m_copies);
-    printer.setPaperSource(QPrinter::Auto);
-    printer.setDuplex(QPrinter::DuplexNone);
-    printer.setDocName(m_reportTitle);
+    const std::optional<ServeurCups::Reponse> recherche = SansBloquer(
+        [limite](const std::atomic_bool &abandon) { return ServeurCups::chercherImprimante(limite, abandon); },
+        limite);
+    if (!recherche)
+        throw EPrinter(Raison({ServeurCups::Issue::ServeurMuet}));
+    if (recherche->issue != ServeurCups::Issue::Ok)
+        throw EPrinter(Raison(*recherche));
+    ServeurCups::File file = recherche->file;
 
+    // The page is made for the paper the printer has: on a printer without A4 the items keep
+    // their millimetres from the sheet's corner and what falls beyond the sheet is lost.
+    const QByteArray page = produirePage(file.papierMm);
+    if (page.isEmpty())
+        return;
+    if (!file.accepte) // said before a job is even asked for
+        throw EPrinter(Raison({ServeurCups::Issue::Refus, {}, file}));
+
+    const QString titre = m_reportTitle;
+    const std::optional<ServeurCups::Reponse> envoi = SansBloquer(
+        [file, page, titre, limite](const std::atomic_bool &abandon) {
+            return ServeurCups::envoyer(file, page, titre, limite, abandon);
+        },
+        limite);
+    if (!envoi)
+        throw EPrinter(Raison({ServeurCups::Issue::ServeurMuet}));
+    if (envoi->issue != ServeurCups::Issue::Ok)
+        throw EPrinter(Raison(*envoi));
+    if (file.arretee)
+        m_remarque = QStringLiteral("L'imprimante %1 est arrêtée : le rapport attend dans sa file et sera imprimé "
+                                    "quand elle sera remise en marche")
+                         .arg(file.nom);
+}
+
+QByteArray TQuickRep::PagePdf(QSizeF papierMm)
+{
+    if (m_producing)
+        return {};
+    m_producing = true;
+    const auto finDeProduction = qScopeGuard([this] { m_producing = false; });
+    return produirePage(papierMm);
+}
+
+bool TQuickRep::EnregistrerPdf(const QString &chemin, QString *erreur)
+{
+    const QByteArray page = PagePdf();
+    const auto echec = [&](const QString &raison) {
+        if (erreur)
+            *erreur = QStringLiteral("Le rapport n'a pas pu être enregistré dans %1 : %2")
+                          .arg(QDir::toNativeSeparators(chemin), raison);
+        return false;
+    };
+    if (page.isEmpty())
+        return echec(QStringLiteral("une impression est en cours"));
+    // QSaveFile writes beside the target and renames only once everything is written.
+    QSaveFile fichier(chemin);
+    if (!fichier.open(QIODevice::WriteOnly))
+        return echec(QFileInfo(chemin).dir().exists() ? QStringLiteral("le fichier ne peut pas être écrit")
+                                                      : QStringLiteral("le dossier n'existe pas"));
+    if (fichier.write(page) != page.size() || !fichier.commit())
+        return echec(QStringLiteral("l'écriture a échoué"));
+    return true;
+}
+
+QByteArray TQuickRep::produirePage(QSizeF papierMm)
+{
+    const QPageSize papier = papierMm.isValid() ? QPageSize(papierMm, QPageSize::Millimeter) : QPageSize(m_paperSize);
     bool moreData = true;
     needData(moreData);
     if (!moreData)
-        return;
+        return {};
     // Windows repaint while the page is produced; a print asked for meanwhile starts nothing.
     QCoreApplication::processEvents();
 
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&tampon);
+    pdf.setResolution(kResolutionPage);
+    pdf.setTitle(m_reportTitle);
+    // No margins: the device's origin is the sheet's corner, where the layout is measured from.
+    pdf.setPageLayout(QPageLayout(papier, m_orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter p;
-    if (!p.begin(&printer))
-        throw EPrinter("L'impression n'a pas pu commencer sur l'imprimante " + imprimante.printerName().toStdString());
+    if (!p.begin(&pdf))
+        throw EPrinter("La page du rapport n'a pas pu être produite");
     // Positions are converted to device pixels rather than scaling the painter, which
     // would scale the fonts' point sizes too.
-    const double scale = printer.resolution() / TQRPrintable::kDixiemesParPouce;
+    const double scale = pdf.resolution() / TQRPrintable::kDixiemesParPouce;
     const double hautDePage = m_margins.top();
-    const double basDePage = QPageSize(m_paperSize).size(QPageSize::Millimeter).height() * 10 - m_margins.bottom();
+    const double basDePage = papier.size(QPageSize::Millimeter).height() * 10 - m_margins.bottom();
     bool pageCommencee = false;
     double y = hautDePage;
     while (moreData) {
@@ -81,7 +217,7 @@ void TQuickRep::Print()
             if (!pageCommencee) {
                 pageCommencee = true;
             } else if (band->Height() > basDePage - y && tiendraitSurPageVide) {
-                printer.newPage();
+                pdf.newPage();
                 y = hautDePage;
             }
             p.save();
@@ -94,4 +230,6 @@ void TQuickRep::Print()
         needData(moreData);
     }
     p.end();
+    tampon.close();
+    return tampon.data();
 }

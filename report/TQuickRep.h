@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -48,13 +49,32 @@ public:
 
     bool Producing() const { return m_producing; }
 
-    // Prints the report on the default printer and returns once the page is handed over.
-    // Does nothing while a print is being produced. EPrinter when there is no printer or no
-    // default printer, before any data is requested.
+    // The longest the interface waits for the print server, from the start of a print to the
+    // page handed over or given up.
+    static constexpr int kDelaiServeurMs = 1800;
+
+    // Prints the report on the default printer and returns once the page is in the printer's
+    // queue. The print server is asked off the interface thread, which keeps repainting while
+    // it waits. Does nothing while a print is being produced. EPrinter, saying why in French,
+    // whenever the page does not reach the queue: no printer, no default printer, a server
+    // that is down or does not answer within kDelaiServeurMs, a job refused; data is asked
+    // for only once a printer has been found.
     void Print();
+    // After a print, a word for the user on a page that is queued but will not print at once
+    // (its printer is stopped); empty otherwise.
+    const QString &Remarque() const { return m_remarque; }
+
+    // The page of one print as a PDF document, on paper of that size in millimetres (the
+    // report's own paper by default): the same data requests and the same drawing as a print.
+    // Empty while a print is being produced.
+    QByteArray PagePdf(QSizeF papierMm = {});
+    // Writes PagePdf() to `chemin` whole or not at all (a temporary file in the same folder,
+    // renamed once complete). False, with the reason in French in `erreur`, on failure.
+    bool EnregistrerPdf(const QString &chemin, QString *erreur);
 
 private:
     void needData(bool &moreData);
+    QByteArray produirePage(QSizeF papierMm);
 
     QString m_reportTitle;
     QPageSize::PageSizeId m_paperSize = QPageSize::A4;
@@ -64,4 +84,5 @@ private:
     TQRNotifyOperationEvent m_onNeedData;
     QList<TQRBand *> m_bands;
     bool m_producing = false;
+    QString m_remarque;
 };

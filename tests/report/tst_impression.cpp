@@ -15,6 +15,7 @@
 #include "TFlatMaskEdit.h"
 #include "TFlatSpinEditInteger.h"
 #include "TQRLabel.h"
+#include "TXiButton.h"
 
 #include <QMessageBox>
 #include <QProcess>
@@ -109,6 +110,7 @@ private slots:
     void pagePerimeeRevalidee();
     void apresAnnuler();
     void deuxDemandesDeDonneesEtPasDeSecondeImpression();
+    void imprimerPendantLaPageNeDemandeRien();
 
 private:
     // Prints through the Imprimer action answered "&Oui"; the PDF of the job, or empty.
@@ -483,6 +485,37 @@ void tst_Impression::deuxDemandesDeDonneesEtPasDeSecondeImpression()
     QCOMPARE(demandes, (QList<bool>{true, false}));
     QCOMPARE(m_cups.nombreTravaux(), avant + 1);
     QVERIFY(!rapport.Producing());
+}
+
+void tst_Impression::imprimerPendantLaPageNeDemandeRien()
+{
+    // A second click on Imprimer (or the Return that follows the answer, on the focused button)
+    // while the page is produced: no second question, whose "&Oui" could print nothing.
+    const int avant = m_cups.nombreTravaux();
+    bool secondeQuestion = false;
+    bool recliquee = false;
+    std::function<void()> recliquer = [&] {
+        if (!QuickReportImage->Producing()) {
+            QTimer::singleShot(1, Form1, recliquer);
+            return;
+        }
+        QTimer::singleShot(0, Form1, [&] {
+            QWidget *question = QApplication::activeModalWidget();
+            secondeQuestion = question;
+            if (question)
+                for (QPushButton *b : question->findChildren<QPushButton *>())
+                    if (b->text() == QLatin1String("&Oui"))
+                        b->click();
+        });
+        QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
+        recliquee = true;
+    };
+    QTimer::singleShot(1, Form1, recliquer);
+    QVERIFY(!imprimer().isEmpty());
+    QVERIFY(recliquee);
+    QVERIFY(!secondeQuestion);
+    QCOMPARE(m_cups.nombreTravaux(), avant + 1);
+    QVERIFY(m_cups.attendreTravail(500).isEmpty()); // and no second page after it
 }
 
 int main(int argc, char *argv[])

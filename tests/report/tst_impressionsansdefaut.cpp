@@ -25,7 +25,10 @@ void OuiPuisLireErreur(QString *question, QString *erreur)
         *question = qobject_cast<QMessageBox *>(confirmation)->text();
         Support::SurProchainModal([=](QWidget *boite) {
             *erreur = qobject_cast<QMessageBox *>(boite)->text();
-            qobject_cast<QMessageBox *>(boite)->button(QMessageBox::Ok)->click();
+            // The failure offers the page as a PDF file instead; declined here.
+            for (QPushButton *b : boite->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("&Non"))
+                    b->click();
         });
         for (QPushButton *b : confirmation->findChildren<QPushButton *>())
             if (b->text() == QLatin1String("&Oui"))
@@ -60,7 +63,7 @@ private slots:
         OuiPuisLireErreur(&question, &erreur);
         // Through the event loop, as the user clicks: the application reports what the handler raised.
         QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-        QTRY_COMPARE(erreur, QStringLiteral("Aucune imprimante par défaut sélectionnée."));
+        QTRY_COMPARE(erreur, QStringLiteral("Aucune imprimante par défaut sélectionnée.\n\nEnregistrer le rapport au format PDF ?"));
         QCOMPARE(question, QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
         QCOMPARE(QuickReportImage->QRLabel2->Text(), QStringLiteral("DURAND"));
         QCOMPARE(QuickReportImage->QRLabel39->Text(), QStringLiteral("65"));

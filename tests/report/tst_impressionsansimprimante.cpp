@@ -35,13 +35,18 @@ private slots:
     {
         QTest::addColumn<CupsPrive::Etat>("etat");
         QTest::addColumn<QString>("nom");
-        QTest::newRow("server without a queue") << CupsPrive::Etat::AucuneFile << "DURAND";
-        QTest::newRow("no server running") << CupsPrive::Etat::SansServeur << "LEROY";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server without a queue") << CupsPrive::Etat::AucuneFile << "DURAND"
+                                                << "Aucune imprimante n'est installée.";
+        // Printers may well be installed on a machine whose print server is down: that is what is said.
+        QTest::newRow("no server running") << CupsPrive::Etat::SansServeur << "LEROY"
+                                           << "Le serveur d'impression n'est pas en marche : le rapport n'a pas été imprimé.";
     }
     void erreurSignaleeEtAucunTravail()
     {
         QFETCH(CupsPrive::Etat, etat);
         QFETCH(QString, nom);
+        QFETCH(QString, message);
         QVERIFY(m_cups.demarrer(etat));
         Form1->EditNOM->setText(nom);
 
@@ -50,7 +55,10 @@ private slots:
             question = qobject_cast<QMessageBox *>(confirmation)->text();
             Support::SurProchainModal([&](QWidget *boite) {
                 erreur = qobject_cast<QMessageBox *>(boite)->text();
-                qobject_cast<QMessageBox *>(boite)->button(QMessageBox::Ok)->click();
+                // The failure offers the page as a PDF file instead; declined here.
+            for (QPushButton *b : boite->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("&Non"))
+                    b->click();
             });
             for (QPushButton *b : confirmation->findChildren<QPushButton *>())
                 if (b->text() == QLatin1String("&Oui"))
@@ -58,7 +66,7 @@ private slots:
         });
         // Through the event loop, as the user clicks: the application reports what the handler raised.
         QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-        QTRY_COMPARE(erreur, QStringLiteral("Aucune imprimante n'est installée."));
+        QTRY_COMPARE(erreur, message + QStringLiteral("\n\nEnregistrer le rapport au format PDF ?"));
         QCOMPARE(question, QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
         QCOMPARE(QuickReportImage->QRLabel2->Text(), nom);
         QCOMPARE(QuickReportImage->QRLabel41->Text(), QStringLiteral("400"));

@@ -69,6 +69,44 @@ constexpr auto kPpd = R"ppd(*PPD-Adobe: "4.3"
 *PaperDimension Letter/Letter: "612 792"
 )ppd";
 
+// The same printer as real ones are driven: pdftopdf applies copies, orientation, paper source
+// and paper size to the PDF before it is written, with a manual feed beside the automatic one.
+QByteArray PpdFiltre(bool letterSeulement)
+{
+    QByteArray ppd(kPpd);
+    ppd.replace("*cupsFilter: \"application/pdf 0 gziptoany\"",
+                "*cupsFilter: \"application/vnd.cups-pdf 0 gziptoany\"\n*cupsManualCopies: True");
+    ppd.append("*OpenUI *InputSlot/Media Source: PickOne\n"
+               "*OrderDependency: 20 AnySetup *InputSlot\n"
+               "*DefaultInputSlot: Auto\n"
+               "*InputSlot Auto/Automatic: \"\"\n"
+               "*InputSlot Manual/Manual Feed: \"<</ManualFeed true>>setpagedevice\"\n"
+               "*CloseUI: *InputSlot\n");
+    if (letterSeulement) {
+        QList<QByteArray> lignes = ppd.split('\n');
+        lignes.removeIf([](const QByteArray &l) { return l.contains("A4/A4"); });
+        ppd = lignes.join('\n');
+        for (const char *defaut : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"})
+            ppd.replace(QByteArray("*Default") + defaut + ": A4", QByteArray("*Default") + defaut + ": Letter");
+    }
+    return ppd;
+}
+
+// Get-Job-Attributes of one job, all its attributes.
+constexpr auto kGetJobAttributes = R"test({
+    NAME "Get-Job-Attributes"
+    OPERATION Get-Job-Attributes
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR naturalLanguage attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR integer job-id $job
+    ATTR name requesting-user-name $user
+    ATTR keyword requested-attributes all
+    STATUS successful-ok
+}
+)test";
+
 // Get-Jobs over every queue; "which-jobs all" so that completed jobs are listed too.
 constexpr auto kGetJobs = R"test({
     NAME "Get-Jobs"
@@ -187,20 +225,78 @@ bool CupsPrive::demarrer(Etat etat)
         arreter();
         return false;
     }
-    bool ok = true;
-    if (etat == Etat::FileParDefaut || etat == Etat::FilesSansDefaut)
-        ok = creerFile(QString::fromLatin1(kFile));
-    if (ok && etat == Etat::FilesSansDefaut)
-        ok = creerFile(QString::fromLatin1(kAutreFile));
-    // lpadmin -d, not lpoptions -d: as root lpoptions would write the system's own file.
-    if (ok && etat == Etat::FileParDefaut)
-        ok = executer(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QString::fromLatin1(kFile)});
-    if (!ok) {
-        qWarning().noquote() << "CupsPrive: could not create the queues\n" << finJournal();
+    if (!preparerEtat(etat)) {
+        qWarning().noquote() << "CupsPrive: could not set up the queues\n" << finJournal();
         arreter();
         return false;
     }
     return true;
+}
+
+bool CupsPrive::preparerEtat(Etat etat)
+{
+    const QString file = QString::fromLatin1(kFile);
+    switch (etat) {
+    case Etat::SansServeur:
+    case Etat::AucuneFile:
+        return true;
+    case Etat::FilesSansDefaut:
+        return creerFile(file) && creerFile(QString::fromLatin1(kAutreFile));
+    case Etat::FileAuxReglagesContraires:
+        return creerFile(file, QStringLiteral("korvelin-filtre.ppd"))
+            && commande(QStringLiteral("lpadmin"),
+                        {QStringLiteral("-p"), file, QStringLiteral("-o"), QStringLiteral("copies-default=2"),
+                         QStringLiteral("-o"), QStringLiteral("orientation-requested-default=4"),
+                         QStringLiteral("-o"), QStringLiteral("media-source-default=manual"),
+                         QStringLiteral("-o"), QStringLiteral("InputSlot=Manual")})
+            && commande(QStringLiteral("lpadmin"), {QStringLiteral("-d"), file});
+    case Etat::FileLetterSeulement:
+        return creerFile(file, QStringLiteral("korvelin-letter.ppd"))
+            && commande(QStringLiteral("lpadmin"), {QStringLiteral("-d"), file});
+    case Etat::FileParDefaut:
+    case Etat::FileQuiRefuse:
+    case Etat::FileArretee:
+    case Etat::ServeurFige:
+    case Etat::SpoolNonInscriptible:
+        break;
+    }
+    // lpadmin -d, not lpoptions -d: as root lpoptions would write the system's own file.
+    if (!creerFile(file) || !commande(QStringLiteral("lpadmin"), {QStringLiteral("-d"), file}))
+        return false;
+    switch (etat) {
+    case Etat::FileQuiRefuse:
+        return commande(QStringLiteral("cupsreject"), {file});
+    case Etat::FileArretee:
+        return commande(QStringLiteral("cupsdisable"), {file});
+    case Etat::ServeurFige:
+        if (::kill(pid_t(m_serveur->processId()), SIGSTOP) != 0)
+            return false;
+        m_fige = true;
+        return true;
+    case Etat::SpoolNonInscriptible: {
+        // The daemon runs as root, whom no permission stops: the spool is replaced by a file,
+        // so that nothing can be created in it.
+        const QString spool = m_dossier + QStringLiteral("/spool");
+        QFile bouchon(spool);
+        return QDir(m_dossier).rename(QStringLiteral("spool"), QStringLiteral("spool-hors"))
+            && bouchon.open(QIODevice::WriteOnly);
+    }
+    default:
+        return true;
+    }
+}
+
+bool CupsPrive::commande(const QString &programme, const QStringList &arguments)
+{
+    return executer(programme, arguments);
+}
+
+bool CupsPrive::reprendreServeur()
+{
+    if (!m_fige || !m_serveur)
+        return false;
+    m_fige = false;
+    return ::kill(pid_t(m_serveur->processId()), SIGCONT) == 0;
 }
 
 bool CupsPrive::creerDossier()
@@ -291,6 +387,9 @@ bool CupsPrive::ecrireConfiguration() const
     return ecrireFichier(d + QStringLiteral("/etc/cups-files.conf"), fichiers.toUtf8())
         && ecrireFichier(d + QStringLiteral("/etc/cupsd.conf"), serveur.toUtf8())
         && ecrireFichier(d + QStringLiteral("/etc/korvelin.ppd"), QByteArray(kPpd))
+        && ecrireFichier(d + QStringLiteral("/etc/korvelin-filtre.ppd"), PpdFiltre(false))
+        && ecrireFichier(d + QStringLiteral("/etc/korvelin-letter.ppd"), PpdFiltre(true))
+        && ecrireFichier(d + QStringLiteral("/etc/get-job-attributes.test"), QByteArray(kGetJobAttributes))
         && ecrireFichier(d + QStringLiteral("/etc/get-jobs.test"), QByteArray(kGetJobs));
 }
 
@@ -342,12 +441,12 @@ bool CupsPrive::attendrePrise(int delaiMs)
     return false;
 }
 
-bool CupsPrive::creerFile(const QString &nom)
+bool CupsPrive::creerFile(const QString &nom, const QString &ppd)
 {
     const bool ok = executer(QStringLiteral("lpadmin"),
                              {QStringLiteral("-p"), nom, QStringLiteral("-E"),
                               QStringLiteral("-v"), QStringLiteral("file://%1/out/%2.pdf").arg(m_dossier, nom),
-                              QStringLiteral("-P"), m_dossier + QStringLiteral("/etc/korvelin.ppd")});
+                              QStringLiteral("-P"), m_dossier + QStringLiteral("/etc/") + ppd});
     if (ok)
         m_files.append(nom);
     return ok;
@@ -406,6 +505,7 @@ void CupsPrive::retablirEnvironnement()
 
 void CupsPrive::arreter()
 {
+    reprendreServeur(); // a stopped daemon would not act on SIGTERM
     if (m_serveur) {
         // waitForFinished(0) reaps a daemon that has already exited, whose pid is then no longer ours.
         if (m_serveur->state() != QProcess::NotRunning && !m_serveur->waitForFinished(0)) {
@@ -558,4 +658,30 @@ QString CupsPrive::nomDansJournalDesPages(int id) const
             nom = champs.mid(6, champs.size() - 7).join(QLatin1Char('|'));
     }
     return nom;
+}
+
+QMap<QString, QString> CupsPrive::attributsDernierTravail()
+{
+    const QList<Travail> travaux = lireTravaux();
+    if (travaux.isEmpty())
+        return {};
+    const QString uri = QStringLiteral("ipp://%1/").arg(QString::fromLatin1(QUrl::toPercentEncoding(prise())));
+    QString sortie;
+    if (!executer(QStringLiteral("ipptool"),
+                  {QStringLiteral("-tv"), QStringLiteral("-d"), QStringLiteral("job=%1").arg(travaux.last().id), uri,
+                   m_dossier + QStringLiteral("/etc/get-job-attributes.test")},
+                  &sortie))
+        return {};
+    static const QRegularExpression ligneAttribut(QStringLiteral("^\\s+([a-z0-9-]+) \\([^)]*\\) = (.*)$"));
+    QMap<QString, QString> attributs;
+    const QStringList lignes = sortie.split(QLatin1Char('\n'));
+    qsizetype debut = 0;
+    while (debut < lignes.size() && !lignes.at(debut).contains(QLatin1String("RECEIVED:")))
+        ++debut;
+    for (qsizetype i = debut; i < lignes.size(); ++i) {
+        const QRegularExpressionMatch m = ligneAttribut.match(lignes.at(i));
+        if (m.hasMatch())
+            attributs.insert(m.captured(1), sansEchappement(m.captured(2)));
+    }
+    return attributs;
 }

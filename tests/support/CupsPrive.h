@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,15 @@ public:
         AucuneFile,      // a server with no queue
         FilesSansDefaut, // two queues, neither set as the default
         SansServeur,     // no server at all
+        // One default queue, set up as real printers are; each prints through the filter that
+        // applies copies, orientation and paper (pdftopdf) before writing the PDF.
+        FileAuxReglagesContraires, // defaults of 2 copies, landscape, the manual feed
+        FileLetterSeulement,       // a printer that takes Letter paper only
+        // The default queue of FileParDefaut in a faulty state.
+        FileQuiRefuse,        // rejecting jobs (cupsreject)
+        FileArretee,          // stopped (cupsdisable): jobs wait in it
+        ServeurFige,          // the server stopped by SIGSTOP: it takes connections, never answers
+        SpoolNonInscriptible, // the server cannot write the documents it receives
     };
 
     // Names of the queues that demarrer() creates.
@@ -44,6 +54,13 @@ public:
     int nombreTravaux();
     // The name of the job with the highest id; empty when there is none.
     QString nomDernierTravail();
+    // The attributes of the job with the highest id, each as ipptool prints its value
+    // ("copies" -> "1", "orientation-requested" -> "portrait"); empty when there is none.
+    QMap<QString, QString> attributsDernierTravail();
+    // Runs one of the CUPS commands (cupsenable, lpadmin...) against this server.
+    bool commande(const QString &programme, const QStringList &arguments);
+    // Lets a server stopped by ServeurFige go on; true when it was stopped.
+    bool reprendreServeur();
 
     QString dossier() const { return m_dossier; }
     QString prise() const;                      // the server's socket
@@ -63,7 +80,8 @@ private:
     bool ecrireConfiguration() const;
     bool lancerServeur();
     bool attendrePrise(int delaiMs);
-    bool creerFile(const QString &nom);
+    bool creerFile(const QString &nom, const QString &ppd = QStringLiteral("korvelin.ppd"));
+    bool preparerEtat(Etat etat);
     bool executer(const QString &programme, const QStringList &arguments, QString *sortie = nullptr) const;
     QList<Travail> lireTravaux(bool *ok = nullptr) const;
     QString nomDansJournalDesPages(int id) const;
@@ -75,6 +93,7 @@ private:
     QStringList m_files;
     int m_dernierRendu = 0; // id of the last job attendreTravail() returned
     bool m_environnementModifie = false;
+    bool m_fige = false;
     struct Variable {
         QByteArray nom;
         bool definie = false;
