@@ -129,16 +129,14 @@ bool DemanderConfirmation(const QString &message)
 bool ProposerApresEchec(const QString &message)
 {
     BoiteConfirmation boite(message, kTitreApplication, QMessageBox::Warning);
-    Centrer(boite);
     boite.exec();
     return boite.reponse() == ReponseConfirmation::Oui;
 }
 
 void AfficherInformation(const QString &message)
 {
-    QMessageBox boite(QMessageBox::Information, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
+    BoiteCentree boite(QMessageBox::Information, kTitreApplication, MessageErreur(message), QMessageBox::Ok);
     boite.setTextFormat(Qt::PlainText);
-    Centrer(boite);
     boite.exec();
 }
 
@@ -158,10 +156,14 @@ void AfficherErreur(const QString &message)
 
 void AfficherErreur(const std::exception &erreur)
 {
+    AfficherErreur(TexteErreur(erreur));
+}
+
+QString TexteErreur(const std::exception &erreur)
+{
     // The program's own errors carry their message whole in UTF-16; what() would cut it
     // at a NUL and replace a lone surrogate of a quoted text.
     if (const auto *erreurKorvelin = dynamic_cast<const ErreurKorvelin *>(&erreur))
-        AfficherErreur(QString::fromStdU16String(erreurKorvelin->message()));
-    else
-        AfficherErreur(QString::fromUtf8(erreur.what()));
+        return QString::fromStdU16String(erreurKorvelin->message());
+    return QString::fromUtf8(erreur.what());
 }

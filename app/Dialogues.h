@@ -31,6 +31,8 @@ QString MessageErreur(const QString &message);
 // message box with the application title as caption, the stop icon and OK.
 void AfficherErreur(const QString &message);
 void AfficherErreur(const std::exception &erreur);
+// The message of an error as the error report shows it, before the period is appended.
+QString TexteErreur(const std::exception &erreur);
 
 // The application title, caption of the error report.
 inline const QString kTitreApplication = QStringLiteral("KORVELIN 1.0");

@@ -87,6 +87,20 @@ void TForm1::XiButton1Click()
     if (PagePerimee(*this))
         XiButton5Click();
 
+    RemplirLeRapport();
+    TQuickReportImage &rapport = *QuickReportImage;
+    try {
+        rapport.Print();
+    } catch (const EPrinter &erreur) {
+        ProposerLeRapportEnPdf(*this, QString::fromUtf8(erreur.what()));
+        return;
+    }
+    if (!rapport.Remarque().isEmpty())
+        AfficherInformation(rapport.Remarque());
+}
+
+void TForm1::RemplirLeRapport() const
+{
     TQuickReportImage &rapport = *QuickReportImage;
     rapport.QRLabel2->setText(EditNOM->Text());
     rapport.QRLabel3->setText(EditPRENOM->Text());
@@ -105,12 +119,4 @@ void TForm1::XiButton1Click()
 
     // The report prints the chart of this window, whichever window set it was made for.
     rapport.setSourceChart(Chart2);
-    try {
-        rapport.Print();
-    } catch (const EPrinter &erreur) {
-        ProposerLeRapportEnPdf(*this, QString::fromUtf8(erreur.what()));
-        return;
-    }
-    if (!rapport.Remarque().isEmpty())
-        AfficherInformation(rapport.Remarque());
 }

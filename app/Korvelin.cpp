@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Formules.h"
 #include "Impression.h"
+#include "LigneDeCommande.h"
 #include "Principal.h"
 #include "Propos.h"
 
@@ -96,6 +97,9 @@ void DetruireLesFiches()
 
 int Korvelin(int argc, char *argv[])
 {
+    // The command line writes the report's page without a window, and needs no display.
+    if (DemandeLigneDeCommande(argc, argv))
+        return ExecuterLigneDeCommande(argc, argv);
     std::optional<GardeAffichage> garde(std::in_place, argc > 0 ? argv[0] : nullptr);
     TApplication application(argc, argv);
     garde.reset();

@@ -100,6 +100,10 @@ public:
     // The values kept from one action to the next, zeroed with the window.
     ::ResultatsQT ResultatsQT;
 
+    // Imprimer's copy of the fourteen field texts into the report's items, with this
+    // window's hidden chart as the report's chart; also used to write the page as a PDF.
+    void RemplirLeRapport() const;
+
 public slots:
     void Image7Click();
     void FormCreate();
