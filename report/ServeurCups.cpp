@@ -11,6 +11,8 @@ namespace {
 // libcups waits for an answer in slices of this length, asking between two slices whether to
 // go on; the deadline is thus kept within a quarter of a second.
 constexpr double kTrancheAttenteS = 0.25;
+// Any address family: the server may be a local socket, or reached over IPv4 or IPv6.
+constexpr int kToutesFamilles = 0;
 constexpr auto kA4 = "iso_a4_210x297mm";
 constexpr int kPortrait = 3;     // IPP orientation-requested "portrait"
 constexpr int kEtatArrete = 5;   // IPP printer-state "stopped"
@@ -67,7 +69,7 @@ Connexion connecter(Attente &attente, ServeurCups::Reponse &echecConnexion)
 {
     int annuler = 0;
     const int msec = int(std::max<qint64>(1, attente.limite.remainingTime()));
-    Connexion http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, &annuler));
+    Connexion http(httpConnect2(cupsServer(), ippPort(), nullptr, kToutesFamilles, cupsEncryption(), 1, msec, &annuler));
     if (!http) {
         echecConnexion = echec(attente.limite.hasExpired() ? ServeurCups::Issue::ServeurMuet
                                                             : ServeurCups::Issue::ServeurAbsent,
