@@ -1,6 +1,7 @@
 // Figures of the printed report: the time from the "&Oui" of the Imprimer question to the job
 // handed to the print server, on a private CUPS server with a PDF queue set as the default,
-// and the CPU time of painting the page alone on a PDF writer.
+// against a bare QPrinter page of one text line on the same queue (run in turn, ratio pair by
+// pair), and the CPU time of painting the page alone on a PDF writer.
 //
 // Usage: bench_impression [runs] [--page FILE.pdf]
 //   --page keeps the PDF the print server wrote for the last run.
@@ -21,6 +22,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -226,6 +229,20 @@ double imprimerUneFois()
     return ms;
 }
 
+// The baseline: a bare QPrinter page of one text line on the same default queue, from the
+// printer's lookup to the job handed over.
+double pageNueUneFois()
+{
+    QElapsedTimer horloge;
+    horloge.start();
+    QPrinter imprimante(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    imprimante.setPageSize(QPageSize(QPageSize::A4));
+    QPainter p(&imprimante);
+    p.drawText(QPointF(1000, 1000), QStringLiteral("KORVELIN 1.0"));
+    p.end();
+    return horloge.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -250,10 +267,22 @@ int main(int argc, char *argv[])
     Form1->show();
     QCoreApplication::processEvents();
 
-    QList<double> impressions;
-    for (int i = 0; i < runs; ++i)
-        impressions << imprimerUneFois();
-    const bool travauxFaits = serveur.attendreTravaux(runs);
+    // The program's print and the bare page in turn, the order swapped at each pair.
+    QList<double> impressions, nues, rapports;
+    for (int i = 0; i < runs; ++i) {
+        double programme = 0, nue = 0;
+        if (i % 2) {
+            nue = pageNueUneFois();
+            programme = imprimerUneFois();
+        } else {
+            programme = imprimerUneFois();
+            nue = pageNueUneFois();
+        }
+        impressions << programme;
+        nues << nue;
+        rapports << programme / nue;
+    }
+    const bool travauxFaits = serveur.attendreTravaux(2 * runs);
 
     // The same band painted alone on a PDF writer at the printer's resolution.
     QList<double> peinture, fin;
@@ -274,9 +303,12 @@ int main(int argc, char *argv[])
 
     std::printf("bench_impression: %d runs, private CUPS server, PDF queue as default printer\n", runs);
     afficher("\"&Oui\" to job handed over (wall clock)", resumer(impressions));
+    afficher("bare QPrinter page of one line (wall clock)", resumer(nues));
+    const Resume r = resumer(rapports);
+    std::printf("  %-44s min %6.2f  median %6.2f  max %6.2f\n", "ratio, pair by pair", r.min, r.mediane, r.max);
     afficher("band painted on a PDF writer (CPU)", resumer(peinture));
     afficher("PDF written at the end of the page (CPU)", resumer(fin));
-    std::printf("  all %d jobs completed by the server: %s\n", runs, travauxFaits ? "yes" : "NO");
+    std::printf("  all %d jobs completed by the server: %s\n", 2 * runs, travauxFaits ? "yes" : "NO");
     std::printf("  target: under 150 ms from \"&Oui\" to job handed over: %s\n",
                 resumer(impressions).max < 150 ? "met" : "NOT MET");
 

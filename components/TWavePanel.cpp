@@ -30,6 +30,7 @@ void TWavePanel::setStepColor(int perChannel)
     if (perChannel == m_stepColor)
         return;
     m_stepColor = perChannel;
+    m_run = computeRun();
     update();
 }
 
@@ -38,6 +39,7 @@ void TWavePanel::setFromColor(QColor c)
     if (c == m_fromColor)
         return;
     m_fromColor = c;
+    m_run = computeRun();
     update();
 }
 
@@ -46,6 +48,7 @@ void TWavePanel::setToColor(QColor c)
     if (c == m_toColor)
         return;
     m_toColor = c;
+    m_run = computeRun();
     update();
 }
 
@@ -76,7 +79,7 @@ void TWavePanel::setCaption(const QString &caption)
     update();
 }
 
-QList<QColor> TWavePanel::RunColors() const
+QList<QColor> TWavePanel::computeRun() const
 {
     const auto towards = [this](int value, int target) {
         return value < target ? qMin(value + m_stepColor, target) : qMax(value - m_stepColor, target);
@@ -108,7 +111,7 @@ void TWavePanel::paintWave(QPainter &p, const QRect &r) const
     p.save();
     p.setClipRect(r);
     p.fillRect(r, m_fromColor);
-    const QList<QColor> run = RunColors();
+    const QList<QColor> &run = m_run;
     const bool leftToRight = m_direction == TWaveDirection::drLeftToRight;
     for (qsizetype k = 0; k < run.size(); ++k) {
         const int along = m_offset + int(k) * m_stepSize;

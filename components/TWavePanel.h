@@ -36,7 +36,8 @@ public:
     int Offset() const { return m_offset; }
 
     // The run's colours, one a stripe: FromColor up to ToColor and back down to FromColor.
-    QList<QColor> RunColors() const;
+    // Worked out when a colour setting changes, not at each step.
+    QList<QColor> RunColors() const { return m_run; }
 
     void paintWave(QPainter &p, const QRect &r) const;
 
@@ -47,6 +48,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QList<QColor> computeRun() const;
+
     int m_stepSize = 15;
     int m_stepColor = 5;
     QColor m_fromColor = QColor(108, 108, 0);
@@ -55,5 +58,6 @@ private:
     bool m_active = true;
     QString m_caption;
     int m_offset = 0;
+    QList<QColor> m_run = computeRun();
     QTimer *m_timer = nullptr;
 };
