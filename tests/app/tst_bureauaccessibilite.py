@@ -11,8 +11,10 @@ Usage: tst_bureauaccessibilite.py PROGRAM. A bus or a server that cannot start f
 never skipped.
 """
 
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -23,6 +25,19 @@ DELAI = 30.0  # seconds granted to anything the program has to do; a loaded mach
 
 class Echec(Exception):
     pass
+
+
+def mourir_avec_le_parent():
+    """Asks the calling process to stop when its parent ends, were the parent killed outright:
+    no X server, bus or program outlives an aborted test. SIGTERM, so that a bus launcher
+    stops its bus and this script stops what it started."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def session_orpheline():
+    os.setsid()
+    mourir_avec_le_parent()
 
 
 def attendre(condition, quoi, delai=DELAI, pas=0.05, pompe=None):
@@ -51,7 +66,7 @@ class Processus:
 
     def lancer(self, arguments, **options):
         # A session of its own, so that stopping it stops what it started too.
-        p = subprocess.Popen(arguments, start_new_session=True, **options)
+        p = subprocess.Popen(arguments, preexec_fn=session_orpheline, **options)
         self.liste.append(p)
         return p
 
@@ -499,7 +514,10 @@ def dans_la_session(programme):
 
 
 def main():
+    # Stopped from outside, the script still stops what it started (the finally clauses run).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     if len(sys.argv) == 3 and sys.argv[1] == "--dans-la-session":
+        mourir_avec_le_parent()
         try:
             dans_la_session(sys.argv[2])
         except Echec as e:
@@ -520,7 +538,8 @@ def main():
         environnement = dict(os.environ, DISPLAY=demarrer_x(processus), XDG_RUNTIME_DIR=dossier)
         # A private session bus: nothing of the user's desktop, and runs side by side do not meet.
         return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                                "--dans-la-session", os.path.abspath(sys.argv[1])], env=environnement)
+                                "--dans-la-session", os.path.abspath(sys.argv[1])], env=environnement,
+                               preexec_fn=mourir_avec_le_parent)
     except Echec as e:
         print("FAIL: " + str(e), file=sys.stderr)
         return 1
