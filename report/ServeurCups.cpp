@@ -13,6 +13,7 @@ namespace {
 constexpr double kTrancheAttenteS = 0.25;
 // Any address family: the server may be a local socket, or reached over IPv4 or IPv6.
 constexpr int kToutesFamilles = 0;
+constexpr int kDelaiAnnulationMs = 5000;
 constexpr auto kA4 = "iso_a4_210x297mm";
 constexpr int kPortrait = 3;     // IPP orientation-requested "portrait"
 constexpr int kEtatArrete = 5;   // IPP printer-state "stopped"
@@ -112,6 +113,16 @@ QSizeF tailleMm(const char *pwg)
     return QSizeF(media->width / 100.0, media->length / 100.0); // hundredths of a millimetre
 }
 
+// Cancels a job the interface has given up on, so that a page said not printed never prints
+// later. The interface no longer waits: the cancellation has a time of its own.
+void AnnulerTravailAbandonne(http_t *http, const QByteArray &file, int travail)
+{
+    static const std::atomic_bool jamais{false};
+    Attente attente{QDeadlineTimer(kDelaiAnnulationMs), &jamais};
+    httpSetTimeout(http, kTrancheAttenteS, continuerAttente, &attente);
+    cupsCancelJob2(http, file.constData(), travail, 0);
+}
+
 } // namespace
 
 ServeurCups::Reponse ServeurCups::chercherImprimante(QDeadlineTimer limite, const std::atomic_bool &abandon)
@@ -207,6 +218,11 @@ ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pd
         return r;
     }
     r.travail = travail;
+    if (attente.limite.hasExpired() || abandon) {
+        AnnulerTravailAbandonne(http.get(), nom, travail);
+        r.issue = Issue::ServeurMuet;
+        return r;
+    }
 
     bool ok = cupsStartDocument(http.get(), nom.constData(), travail, nomTravail.constData(), CUPS_FORMAT_PDF, 1)
         == HTTP_STATUS_CONTINUE;
@@ -215,10 +231,18 @@ ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pd
     if (!ok || fin > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const bool muet = attente.limite.hasExpired() || abandon;
         const QString detail = derniereErreur();
-        if (!muet)
+        if (muet)
+            AnnulerTravailAbandonne(http.get(), nom, travail);
+        else
             cupsCancelJob2(http.get(), nom.constData(), travail, 0);
         r.issue = muet ? Issue::ServeurMuet : Issue::Refus;
         r.detail = detail;
+        return r;
+    }
+
+    if (abandon) { // queued, but too late: the user has been told it was not
+        AnnulerTravailAbandonne(http.get(), nom, travail);
+        r.issue = Issue::ServeurMuet;
         return r;
     }
 
