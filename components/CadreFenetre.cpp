@@ -83,6 +83,13 @@ std::optional<QMargins> MargesEcrites(xcb_connection_t *c, xcb_window_t fenetre,
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
 }
 
+// The window manager speaks in device pixels; the widgets in logical ones.
+QMargins EnPixelsLogiques(const QMargins &marges, qreal rapport)
+{
+    return QMargins(qRound(marges.left() / rapport), qRound(marges.top() / rapport), qRound(marges.right() / rapport),
+                    qRound(marges.bottom() / rapport));
+}
+
 std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &modele)
 {
     QWindow sonde;
@@ -111,11 +118,8 @@ std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &model
 
     const auto fin = std::chrono::steady_clock::now() + kAttenteReponse;
     do {
-        if (const auto ecrites = MargesEcrites(c, fenetre, marges)) {
-            const qreal rapport = sonde.devicePixelRatio();
-            return QMargins(qRound(ecrites->left() / rapport), qRound(ecrites->top() / rapport),
-                            qRound(ecrites->right() / rapport), qRound(ecrites->bottom() / rapport));
-        }
+        if (const auto ecrites = MargesEcrites(c, fenetre, marges))
+            return EnPixelsLogiques(*ecrites, sonde.devicePixelRatio());
         std::this_thread::sleep_for(kPasAttente);
     } while (std::chrono::steady_clock::now() < fin);
     return std::nullopt;
@@ -140,6 +144,26 @@ void DemanderBordureSansTitre(QWindow &fenetre)
     const IndicesMotif indices{kMotifDecorations, 0, kMotifBordure, 0, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(fenetre.winId()), atome, atome, 32, 5, &indices);
     xcb_flush(c);
+}
+
+bool CadreAnnonce()
+{
+    xcb_connection_t *c = Connexion();
+    if (!c)
+        return false;
+    const xcb_screen_t *ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return ecran && Prise(c, ecran->root, Atome(c, "_NET_FRAME_EXTENTS"));
+}
+
+std::optional<QMargins> MargesActuelles(const QWidget &fenetre)
+{
+    xcb_connection_t *c = Connexion();
+    if (!c || !fenetre.windowHandle() || !fenetre.testAttribute(Qt::WA_Mapped))
+        return std::nullopt;
+    const auto ecrites = MargesEcrites(c, xcb_window_t(fenetre.winId()), Atome(c, "_NET_FRAME_EXTENTS"));
+    if (!ecrites)
+        return std::nullopt;
+    return EnPixelsLogiques(*ecrites, fenetre.devicePixelRatioF());
 }
 
 std::optional<QMargins> MargesPrevues(const QWidget &fenetre)

@@ -26,4 +26,10 @@ void DemanderBordureSansTitre(QWindow &fenetre);
 // does not answer in time. An answer is kept for later windows of the same kind.
 std::optional<QMargins> MargesPrevues(const QWidget &fenetre);
 
+// True when an X11 window manager runs that announces the frames it draws (_NET_FRAME_EXTENTS).
+bool CadreAnnonce();
+
+// The frame the window manager drew around `fenetre`, once it is shown and framed; nullopt before.
+std::optional<QMargins> MargesActuelles(const QWidget &fenetre);
+
 } // namespace CadreFenetre

@@ -2,27 +2,89 @@
 
 #include "CadreFenetre.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
-void CentrerSurEcran(QWidget &fenetre)
+namespace {
+
+// Places the client area so that the frame around it, of these margins, is centred.
+void Placer(QWidget &fenetre, const QMargins &marges)
 {
     const QScreen *ecran = fenetre.screen() ? fenetre.screen() : QGuiApplication::primaryScreen();
     if (!ecran)
         return;
-    // Once the window manager has framed the window Qt knows the frame; before that it is asked.
-    QMargins marges;
-    if (fenetre.testAttribute(Qt::WA_Mapped))
-        marges = QMargins(fenetre.geometry().left() - fenetre.frameGeometry().left(),
-                          fenetre.geometry().top() - fenetre.frameGeometry().top(),
-                          fenetre.frameGeometry().right() - fenetre.geometry().right(),
-                          fenetre.frameGeometry().bottom() - fenetre.geometry().bottom());
-    else
-        marges = CadreFenetre::MargesPrevues(fenetre).value_or(QMargins());
     QRect cadre(QPoint(0, 0), fenetre.size().grownBy(marges));
     cadre.moveCenter(ecran->availableGeometry().center());
     // The client area is placed explicitly: an explicit place also keeps a dialog from centring
     // itself again at its next showing.
     fenetre.setGeometry(QRect(cadre.topLeft() + QPoint(marges.left(), marges.top()), fenetre.size()));
+}
+
+// When the window manager did not say in time what frame it would draw, the window is placed
+// as if it had none, then placed again once, as soon as the frame it drew is known.
+class PlacementApresCadre : public QObject
+{
+public:
+    static constexpr const char *kNom = "PlacementApresCadre";
+
+    explicit PlacementApresCadre(QWidget &fenetre)
+        : QObject(&fenetre)
+        , m_fenetre(fenetre)
+    {
+        setObjectName(QLatin1String(kNom));
+        m_minuterie.setInterval(kPas);
+        connect(&m_minuterie, &QTimer::timeout, this, &PlacementApresCadre::verifier);
+        fenetre.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_minuterie.isActive()) {
+            m_depuis.start();
+            m_minuterie.start();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kPas = 20;              // ms between two looks at the frame
+    static constexpr int kAttenteMaximale = 5000; // ms: a window manager that never frames it
+
+    void verifier()
+    {
+        if (const auto marges = CadreFenetre::MargesActuelles(m_fenetre)) {
+            m_minuterie.stop();
+            if (*marges != QMargins())
+                Placer(m_fenetre, *marges);
+            deleteLater();
+        } else if (m_depuis.elapsed() > kAttenteMaximale) {
+            m_minuterie.stop();
+            deleteLater();
+        }
+    }
+
+    QWidget &m_fenetre;
+    QTimer m_minuterie;
+    QElapsedTimer m_depuis;
+};
+
+} // namespace
+
+void CentrerSurEcran(QWidget &fenetre)
+{
+    // Once the window manager has framed the window its frame is known; before that it is asked.
+    if (const auto marges = CadreFenetre::MargesActuelles(fenetre)) {
+        Placer(fenetre, *marges);
+        return;
+    }
+    const std::optional<QMargins> prevues = CadreFenetre::MargesPrevues(fenetre);
+    Placer(fenetre, prevues.value_or(QMargins()));
+    if (!prevues && CadreFenetre::CadreAnnonce()
+        && !fenetre.findChild<QObject *>(QLatin1String(PlacementApresCadre::kNom), Qt::FindDirectChildrenOnly))
+        new PlacementApresCadre(fenetre);
 }

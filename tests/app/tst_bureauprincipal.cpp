@@ -176,14 +176,20 @@ void tst_BureauPrincipal::clicDroitSurLeSexeDemandeDeQuitter()
 void tst_BureauPrincipal::dialogues_data()
 {
     QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("titre");
-    QTest::newRow("the confirmation question") << true << QStringLiteral("Confirmation");
-    QTest::newRow("the error box") << false << QStringLiteral("KORVELIN 1.0");
+    QTest::newRow("the confirmation question")
+        << true << QStringLiteral("Voulez-vous vraiment quitter le programme ?           ") << QStringLiteral("Confirmation");
+    QTest::newRow("the error box") << false << QStringLiteral("'6,5' n'est pas une valeur enti\u00e8re correcte")
+                                   << QStringLiteral("KORVELIN 1.0");
+    QTest::newRow("the error box, its text wrapped at half the screen")
+        << false << MessageErreur(TFlatMaskEdit::MessageSaisieIncorrecte()) << QStringLiteral("KORVELIN 1.0");
 }
 
 void tst_BureauPrincipal::dialogues()
 {
     QFETCH(bool, question);
+    QFETCH(QString, message);
     QFETCH(QString, titre);
 
     QString ecart = QStringLiteral("no dialog seen");
@@ -203,9 +209,9 @@ void tst_BureauPrincipal::dialogues()
         QTest::keyClick(boite, Qt::Key_Escape);
     });
     if (question)
-        PoserQuestion(QStringLiteral("Voulez-vous vraiment quitter le programme ?           "));
+        PoserQuestion(message);
     else
-        AfficherErreur(QStringLiteral("'6,5' n'est pas une valeur enti\u00e8re correcte"));
+        AfficherErreur(message);
 
     QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
     QCOMPARE(nomVu, titre);

@@ -1,0 +1,62 @@
+// Centring a window with a caption bar on a real X desktop: the frame the window manager draws
+// (a caption above, a thin border below) is centred, whether it says beforehand what it will
+// draw or answers too late.
+#include "BureauX.h"
+#include "Ecran.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+class tst_BureauEcran : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cadreCentre_data();
+    void cadreCentre();
+};
+
+void tst_BureauEcran::cadreCentre_data()
+{
+    // Each row a window of another kind: the frame foreseen for one kind is kept for the next.
+    QTest::addColumn<bool>("tailleFixe");
+    QTest::addColumn<bool>("gestionnaireLent");
+    QTest::newRow("the window manager foresees the frame") << true << false;
+    QTest::newRow("the window manager answers too late") << false << true;
+}
+
+void tst_BureauEcran::cadreCentre()
+{
+    QFETCH(bool, tailleFixe);
+    QFETCH(bool, gestionnaireLent);
+    BureauX *bureau = BureauX::actif();
+    QVERIFY(bureau);
+
+    QWidget fenetre;
+    fenetre.setWindowTitle(QStringLiteral("Essai"));
+    if (tailleFixe)
+        fenetre.setFixedSize(300, 200);
+    else
+        fenetre.resize(300, 200);
+    if (gestionnaireLent)
+        QVERIFY(bureau->suspendreGestionnaire());
+    CentrerSurEcran(fenetre);
+    fenetre.show();
+    if (gestionnaireLent) {
+        QTest::qWait(200);
+        QVERIFY(bureau->reprendreGestionnaire());
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+
+    QList<int> marges;
+    QTRY_VERIFY_WITH_TIMEOUT(!(marges = BureauX::margesDuCadre(fenetre.winId())).isEmpty(), 5000);
+    QVERIFY2(marges[2] > marges[3], "a caption bar above the client area");
+    QTRY_VERIFY_WITH_TIMEOUT(BureauX::ecartAuCentre(BureauX::cadreExterieur(fenetre.winId())).isEmpty(), 5000);
+    const QString ecart = BureauX::ecartAuCentre(BureauX::cadreExterieur(fenetre.winId()));
+    QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
+    QTRY_COMPARE_WITH_TIMEOUT(BureauX::cadreAbsolu(fenetre.winId()).topLeft(), fenetre.mapToGlobal(QPoint(0, 0)), 5000);
+}
+
+KORVELIN_BUREAU_MAIN(QApplication, tst_BureauEcran)
+#include "tst_bureauecran.moc"
