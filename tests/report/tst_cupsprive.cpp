@@ -8,7 +8,9 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPrinter>
+#include <QProcess>
 #include <QPrinterInfo>
 #include <QTest>
 
@@ -62,6 +64,10 @@ private slots:
     void sansImprimante_data();
     void sansImprimante();
     void filesSansDefaut();
+    void filesCommeLesVraies_data();
+    void filesCommeLesVraies();
+    void fileLetterSeulement();
+    void serveurFigeArreteSansAttendre();
 };
 
 void tst_CupsPrive::unePageA4SurLaFileParDefaut_data()
@@ -152,6 +158,68 @@ void tst_CupsPrive::filesSansDefaut()
     cups.arreter();
     QVERIFY(!QFile::exists(dossier));
     QVERIFY(qgetenv("CUPS_SERVER") != QFile::encodeName(dossier + QStringLiteral("/state/cups.sock")));
+}
+
+// What a CUPS command prints about this fixture's server.
+QString Sortie(const QString &programme, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(programme, arguments);
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("%1 did not end").arg(programme);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void tst_CupsPrive::filesCommeLesVraies_data()
+{
+    QTest::addColumn<CupsPrive::Etat>("etat");
+    QTest::addColumn<QString>("programme");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("attendus"); // texts its output contains
+    const QString file = QString::fromLatin1(CupsPrive::kFile);
+    QTest::newRow("defaults of a real office printer")
+        << CupsPrive::Etat::FileAuxReglagesContraires << "lpoptions" << QStringList{"-p", file}
+        << QStringList{"copies=2", "orientation-requested=4", "media-source=manual"};
+    QTest::newRow("rejecting jobs") << CupsPrive::Etat::FileQuiRefuse << "lpstat" << QStringList{"-a", file}
+                                    << QStringList{"not accepting"};
+    QTest::newRow("stopped") << CupsPrive::Etat::FileArretee << "lpstat" << QStringList{"-p", file}
+                             << QStringList{"disabled"};
+}
+
+void tst_CupsPrive::filesCommeLesVraies()
+{
+    QFETCH(CupsPrive::Etat, etat);
+    QFETCH(QString, programme);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, attendus);
+    CupsPrive cups;
+    QVERIFY(cups.demarrer(etat));
+    QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), QString::fromLatin1(CupsPrive::kFile));
+    const QString sortie = Sortie(programme, arguments);
+    for (const QString &attendu : attendus)
+        QVERIFY2(sortie.contains(attendu), qPrintable(sortie));
+}
+
+void tst_CupsPrive::fileLetterSeulement()
+{
+    CupsPrive cups;
+    QVERIFY(cups.demarrer(CupsPrive::Etat::FileLetterSeulement));
+    const QList<QPageSize> papiers = QPrinterInfo::defaultPrinter().supportedPageSizes();
+    QCOMPARE(papiers.size(), 1);
+    QCOMPARE(papiers.first().id(), QPageSize::Letter);
+}
+
+void tst_CupsPrive::serveurFigeArreteSansAttendre()
+{
+    CupsPrive cups;
+    QVERIFY(cups.demarrer(CupsPrive::Etat::ServeurFige));
+    const QString dossier = cups.dossier();
+    // A stopped daemon ignores SIGTERM until it goes on: stopping the fixture lets it go on first.
+    QElapsedTimer horloge;
+    horloge.start();
+    cups.arreter();
+    QVERIFY2(horloge.elapsed() < 4000, qPrintable(QString::number(horloge.elapsed())));
+    QVERIFY(!QFile::exists(dossier));
 }
 
 QTEST_MAIN(tst_CupsPrive)
