@@ -115,10 +115,10 @@ int ExecuterLigneDeCommande(int argc, char *argv[])
     const QCommandLineOption pdf(QStringLiteral("pdf"),
                                  QStringLiteral("Écrit la page du rapport dans FICHIER, au format PDF."),
                                  QStringLiteral("FICHIER"));
-    const QCommandLineOption nom(QStringLiteral("nom"), QStringLiteral("Nom du patient (vide par défaut)."),
+    const QCommandLineOption nom(QStringLiteral("nom"), QStringLiteral("Nom du patient (INTERVALLE par défaut)."),
                                  QStringLiteral("NOM"));
     const QCommandLineOption prenom(QStringLiteral("prenom"),
-                                    QStringLiteral("Prénom du patient (vide par défaut)."), QStringLiteral("PRENOM"));
+                                    QStringLiteral("Prénom du patient (Lorvane par défaut)."), QStringLiteral("PRENOM"));
     const QCommandLineOption naissance(QStringLiteral("naissance"),
                                        QStringLiteral("Date de naissance, jj/mm/aaaa (14/04/1974 par défaut)."),
                                        QStringLiteral("DATE"));

@@ -8,6 +8,7 @@
 #include "TFlatComboBox.h"
 #include "TFlatEdit.h"
 #include "TFlatMaskEdit.h"
+#include "TFlatSpinEditInteger.h"
 
 #include <QDate>
 #include <QDir>
@@ -91,6 +92,12 @@ void tst_LigneDeCommande::aideEnFrancais()
     QVERIFY2(e.sortie.contains(QStringLiteral("Fréquence cardiaque en bats/min")), qPrintable(e.sortie));
     QVERIFY2(!e.sortie.contains(QLatin1String("Usage:")) && !e.sortie.contains(QLatin1String("Displays")),
              qPrintable(e.sortie));
+
+    // The defaults the help states are the values of the window as the program makes it.
+    const TForm1 fenetre;
+    for (const QString &valeur : {fenetre.EditNOM->Text(), fenetre.EditPRENOM->Text(), fenetre.EditNAISSANCE->Text(),
+                                  fenetre.COMBOSEX->Text(), fenetre.EDITFREQUENCE->Text(), fenetre.EDITMAXIMAL->Text()})
+        QVERIFY2(e.sortie.contains(QStringLiteral("(%1 par défaut)").arg(valeur)), qPrintable(valeur + u'\n' + e.sortie));
 }
 
 void tst_LigneDeCommande::pageDesOptions_data()
