@@ -2,16 +2,13 @@
 
 #include "Affichage.h"
 #include "Application.h"
+#include "ApresPremierePeinture.h"
 #include "Formules.h"
 #include "Impression.h"
 #include "LigneDeCommande.h"
 #include "Principal.h"
 #include "Propos.h"
 
-#include <QEvent>
-#include <QTimer>
-
-#include <functional>
 #include <optional>
 
 namespace {
@@ -19,49 +16,6 @@ namespace {
 // Set in the environment, the program ends as soon as the main window's first paint is done:
 // tools/bench-demarrage times the real start-up with it.
 constexpr auto kQuitterApresPeinture = "KORVELIN_QUITTER_APRES_PEINTURE";
-
-// Runs `action` once, in the event-loop pass after the first paint of `fenetre`, or at once
-// when an input event comes first, before any widget receives it: no click or key can reach a
-// handler before the action has run.
-class ApresPremierePeinture : public QObject
-{
-public:
-    ApresPremierePeinture(QWidget *fenetre, std::function<void()> action)
-        : QObject(fenetre)
-        , m_action(std::move(action))
-    {
-        fenetre->installEventFilter(this);
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *objet, QEvent *evenement) override
-    {
-        if (evenement->type() == QEvent::Paint && objet == parent() && !m_prevu) {
-            m_prevu = true;
-            QTimer::singleShot(0, this, &ApresPremierePeinture::executer);
-        } else if (evenement->isInputEvent()) {
-            executer();
-        }
-        return false;
-    }
-
-private:
-    void executer()
-    {
-        if (m_fait)
-            return;
-        m_fait = true;
-        qApp->removeEventFilter(this);
-        parent()->removeEventFilter(this);
-        m_action();
-        deleteLater();
-    }
-
-    std::function<void()> m_action;
-    bool m_prevu = false;
-    bool m_fait = false;
-};
 
 } // namespace
 
