@@ -2,6 +2,7 @@
 
 #include "TQRPrintable.h"
 
+#include <QPicture>
 #include <QSize>
 
 #include <memory>
@@ -9,7 +10,7 @@
 class TChart;
 
 // A chart item of a report: a drawing chart, never shown, laid out at the item's size on the
-// 96 ppi screen and drawn on the page stretched into the item's box.
+// 96 ppi screen, recorded as vector drawing and stretched into the item's box on the page.
 class TQRChart : public TQRPrintable
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 
     // The surface the chart is laid out on: the box in pixels at 96 ppi.
     QSize LayoutSize() const;
+    // The chart's drawing on that surface, as vector operations.
+    QPicture Recording() const;
 
     void Print(QPainter &p, double scale) const override;
 
