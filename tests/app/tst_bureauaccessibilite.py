@@ -315,6 +315,7 @@ def tester(bureau):
     pyatspi.Registry.registerEventListener(
         lambda e: descriptions.append((e.source, e.source.description)),
         "object:property-change:accessible-description")
+    jour_du_lancement = time.strftime("%d/%m/%Y")
     bureau.demarrer_programme()
 
     def application():
@@ -339,7 +340,12 @@ def tester(bureau):
         return None
 
     fenetre = attendre(principale, "the main window with its chart filled", pompe=pomper)
-    aujourdhui = time.strftime("%d/%m/%Y")
+    # The examination date is the day the program started, which midnight may have ended since.
+    aujourdhui = jour_du_lancement
+    for o in descendants(fenetre):
+        if o.getRole() == pyatspi.ROLE_TEXT and o.name == "Date de l' examen" and \
+                texte(o) == time.strftime("%d/%m/%Y"):
+            aujourdhui = texte(o)
 
     R = pyatspi
     v = Verification()
