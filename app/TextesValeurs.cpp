@@ -57,6 +57,21 @@ std::string VersUtf8(QChar c)
     return QString(c).toStdString();
 }
 
+// A separator as UTF-8 for the value texts, converted again only when the regional character
+// changes: each text would otherwise pay for a conversion of its separators.
+enum class Separateur { Decimal, Milliers };
+const std::string &Utf8DuSeparateur(Separateur quel, QChar c)
+{
+    thread_local QChar derniers[2] = {QChar(0xFFFF), QChar(0xFFFF)};
+    thread_local std::string textes[2];
+    const auto i = static_cast<std::size_t>(quel);
+    if (derniers[i] != c) {
+        derniers[i] = c;
+        textes[i] = VersUtf8(c);
+    }
+    return textes[i];
+}
+
 bool EstChiffre(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -117,14 +132,15 @@ void DefinirReglagesRegionaux(const ReglagesRegionaux &reglages)
 
 QString TexteValeur(Etendu x)
 {
-    return QString::fromStdString(FormeGenerale(x, VersUtf8(Reglages().SeparateurDecimal)));
+    const std::string &decimal = Utf8DuSeparateur(Separateur::Decimal, Reglages().SeparateurDecimal);
+    return QString::fromStdString(FormeGenerale(x, decimal));
 }
 
 QString TexteMarque(Etendu x)
 {
     const ReglagesRegionaux &r = Reglages();
-    return QString::fromStdString(
-        FormeMarque(x, VersUtf8(r.SeparateurDecimal), VersUtf8(r.SeparateurMilliers)));
+    return QString::fromStdString(FormeMarque(x, Utf8DuSeparateur(Separateur::Decimal, r.SeparateurDecimal),
+                                              Utf8DuSeparateur(Separateur::Milliers, r.SeparateurMilliers)));
 }
 
 qint32 EntierDuTexte(const QString &texte)
