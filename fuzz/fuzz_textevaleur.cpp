@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 static_assert(kEtenduNatif, "the patterns fuzzed are those of the 80-bit extended type");
 
@@ -26,7 +27,89 @@ struct Chiffres
     int exposant = 0; // |x| = 0.d1 d2 ... x 10^exposant
 };
 
-// The 18 significant digits as the C library writes them: d1.d2...d18e+XX.
+// Whole numbers of any size, least significant 32-bit word first: enough to check a
+// decimal rounding exactly.
+using Grand = std::vector<std::uint32_t>;
+
+void MultiplierPetit(Grand &n, std::uint32_t k)
+{
+    std::uint64_t retenue = 0;
+    for (std::uint32_t &mot : n) {
+        retenue += std::uint64_t(mot) * k;
+        mot = std::uint32_t(retenue);
+        retenue >>= 32U;
+    }
+    if (retenue != 0)
+        n.push_back(std::uint32_t(retenue));
+}
+
+void MultiplierPuissanceDeDix(Grand &n, int p)
+{
+    for (; p >= 9; p -= 9)
+        MultiplierPetit(n, 1000000000U);
+    for (; p > 0; --p)
+        MultiplierPetit(n, 10U);
+}
+
+void MultiplierPuissanceDeDeux(Grand &n, int p)
+{
+    n.insert(n.begin(), std::size_t(p / 32), 0U);
+    for (int i = 0; i < p % 32; ++i)
+        MultiplierPetit(n, 2U);
+}
+
+int Comparer(Grand a, Grand b)
+{
+    while (!a.empty() && a.back() == 0)
+        a.pop_back();
+    while (!b.empty() && b.back() == 0)
+        b.pop_back();
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+Grand DepuisEntier(std::uint64_t v)
+{
+    return {std::uint32_t(v), std::uint32_t(v >> 32U)};
+}
+
+// Whether n x 10^(e - 18) is |x| = m x 2^q rounded to 18 significant digits, halves to
+// even: (2n - 1) and (2n + 1) times 10^(e - 18) / 2 must frame |x|, on the frame only for
+// an even n. Checked on exact whole numbers, apart from any decimal conversion.
+bool ArrondiExact(std::uint64_t m, int q, std::uint64_t n, int e)
+{
+    if (n < 100000000000000000ULL || n > 999999999999999999ULL)
+        return false;
+    const int p = 18 - e; // n ~ |x| x 10^p
+    Grand x = DepuisEntier(m);
+    MultiplierPetit(x, 2U);
+    Grand bas = DepuisEntier(2 * n - 1);
+    Grand haut = DepuisEntier(2 * n + 1);
+    for (Grand *g : {&bas, &haut}) {
+        if (q < 0)
+            MultiplierPuissanceDeDeux(*g, -q);
+        if (p < 0)
+            MultiplierPuissanceDeDix(*g, -p);
+    }
+    if (q > 0)
+        MultiplierPuissanceDeDeux(x, q);
+    if (p > 0)
+        MultiplierPuissanceDeDix(x, p);
+    const int sousBas = Comparer(bas, x);
+    const int sousHaut = Comparer(x, haut);
+    const bool pair = n % 2 == 0;
+    return (sousBas < 0 || (sousBas == 0 && pair)) && (sousHaut < 0 || (sousHaut == 0 && pair));
+}
+
+std::uint16_t SigneExposant(long double x);
+std::uint64_t Mantisse(long double x);
+
+// The 18 significant digits as the C library writes them (d1.d2...d18e+XX), each
+// conversion checked exactly: the program may take its digits from the same library.
 Chiffres DixHuitChiffres(long double x)
 {
     char tampon[64];
@@ -36,6 +119,10 @@ Chiffres DixHuitChiffres(long double x)
     Chiffres c;
     c.chiffres = texte.left(e).remove(u'.');
     c.exposant = texte.mid(e + 1).toInt() + 1;
+    constexpr int kDecalage = 16383 + 63; // exponent bias, and the mantissa read as a whole number
+    const int q = int(SigneExposant(x) & 0x7FFFU) - kDecalage;
+    if (!ArrondiExact(Mantisse(x), q, c.chiffres.toULongLong(), c.exposant))
+        Ecart("%.17Le", texte, QStringLiteral("the exact 18-digit rounding"), texte);
     return c;
 }
 
