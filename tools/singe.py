@@ -283,6 +283,9 @@ class Veille(threading.Thread):
         self.depuis = time.time()
         self.plus_longue_pause = 0.0
         self.blocage = None
+        self.changements = 0
+        self.action = ""          # what the monkey did last, for the report of the longest pause
+        self.contexte_pause = ""
         self.fin = False
 
     def regarder(self, colonnes, lignes):
@@ -312,8 +315,10 @@ class Veille(threading.Thread):
                     if (colonnes, lignes) == (self.colonnes, self.lignes):
                         valeur = empreinte.hexdigest()
                         if valeur != self.derniere:
-                            if self.derniere is not None:
-                                self.plus_longue_pause = max(self.plus_longue_pause, maintenant - self.depuis)
+                            self.changements += 1
+                            if self.derniere is not None and maintenant - self.depuis > self.plus_longue_pause:
+                                self.plus_longue_pause = maintenant - self.depuis
+                                self.contexte_pause = self.action
                             self.derniere, self.depuis = valeur, maintenant
                         elif maintenant - self.depuis > DELAI_BLOCAGE and self.blocage is None:
                             self.blocage = maintenant - self.depuis
@@ -331,6 +336,7 @@ class Singe:
 
     def xdo(self, *args):
         self.evenements += 1
+        self.veille.action = " ".join(args)
         executer("xdotool", *args, env=self.p.env)
 
     def clic(self, x, y, bouton=1, double=False):
@@ -373,7 +379,9 @@ class Singe:
             if any(w["id"] == boite["id"] for w in self.p.fenetres()):
                 raise Echec(f"cannot read the message box '{boite['nom']}'")
             return  # it was closing: the answer already given reached it
-        titre, texte = lu
+        # The caption as the window system shows it; the accessible name of a box that has
+        # just opened may still be empty.
+        titre, texte = boite["nom"], lu[1]
         if (titre, texte) not in BOITES_ATTENDUES:
             raise Echec(f"unexpected message box: caption {titre!r}, text {texte!r}")
         self.boites[texte.strip()] = self.boites.get(texte.strip(), 0) + 1
@@ -383,6 +391,20 @@ class Singe:
             self.touche(self.hasard.choice(["Return", "alt+o", "Escape", "alt+n"]))
         else:
             self.touche("Return")
+
+    def attendre_pret(self):
+        """Sends nothing until the program animates its wave strip freely: its start-up, which
+        builds the hidden windows after the first paint, is over."""
+        fin = time.time() + DELAI_DEMARRAGE
+        while time.time() < fin:
+            self.couverture(self.p.fenetres())
+            avant = self.veille.changements
+            time.sleep(0.5)
+            if self.veille.changements - avant >= 6:  # about every 80 ms at least
+                self.veille.oublier()
+                self.veille.blocage = None
+                return
+        raise Echec("the program does not animate its wave strip after its start")
 
     def couverture(self, fenetres):
         """Tells the watch which columns of the wave strip no other window of the program covers."""
@@ -432,8 +454,8 @@ class Singe:
             self.clic(ox + x + self.hasard.randint(-50, 50), oy + y)
             self.texte(self.hasard.randint(1, 12))
         elif h < 0.88:
-            for _ in range(self.hasard.randint(1, 4)):
-                self.touche(self.hasard.choice(TOUCHES))
+            # One key at a time: a key may open a question, which the next one must not answer.
+            self.touche(self.hasard.choice(TOUCHES))
         else:
             self.texte(self.hasard.randint(1, 20))
 
@@ -479,6 +501,8 @@ def main():
     parametres.add_argument("--graine", type=int, default=None)
     parametres.add_argument("--garder", help="keep the run's folder (logs, sanitizer reports) here")
     a = parametres.parse_args()
+    # Stopped from outside, it still stops what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     graine = a.graine if a.graine is not None else random.randrange(1 << 30)
     dossier = tempfile.mkdtemp(prefix="korvelin-singe-", dir="/tmp")
     os.chmod(dossier, 0o755)
@@ -503,6 +527,7 @@ def main():
         time.sleep(1.0)
         rss_debut = programme.rss_mo()
         singe = Singe(programme, bureau.affichage, graine)
+        singe.attendre_pret()
         debut = time.time()
         while time.time() - debut < a.secondes:
             if programme.rapports_sanitizer():
@@ -511,8 +536,10 @@ def main():
             if code is not None:
                 if code != 0:
                     raise Echec(f"the program ended with code {code}")
-                programme.lancer()  # it ended without consent being given: start it again
-                singe.veille.oublier()
+                # It ended, the monkey having answered Oui by chance (a key typed just as the
+                # question opened) or the window system having closed it: start it again.
+                programme.lancer()
+                singe.attendre_pret()
                 continue
             singe.pas()
         rss_fin = programme.rss_mo()
@@ -525,38 +552,42 @@ def main():
         if programme and programme.processus:
             rss_fin = programme.rss_mo()
     finally:
-        if programme:
-            programme.arreter()
-            time.sleep(0.5)
-        minutes = (time.time() - debut) / 60
-        rapports = programme.rapports_sanitizer() if programme else []
-        print(f"singe: seed {graine}, {singe.evenements if singe else 0} events in {minutes:.1f} minutes, "
-              f"{programme.lancements if programme else 0} start(s), "
-              f"{impression.pages() if impression else 0} page(s) printed, "
-              f"RSS {rss_debut:.0f} MB at start, {rss_fin:.0f} MB at the end, "
-              f"{len(rapports)} sanitizer report(s), longest pause of the wave strip "
-              f"{singe.veille.plus_longue_pause if singe else 0:.2f} s")
-        if singe:
-            for texte, n in sorted(singe.boites.items()):
-                print(f"singe:   {n:5d} x box {texte!r}")
-        for r in rapports:
-            print(f"singe: --- {r}\n" + open(r, errors="replace").read()[:6000])
-        if resultat:
-            print(f"singe: FAILED: {raison}")
+        try:
             if programme:
-                sortie = os.path.join(dossier, f"korvelin-{programme.lancements}.out")
-                if os.path.exists(sortie):
-                    print("singe: program output (end):\n" + open(sortie, errors="replace").read()[-4000:])
-        if accessibilite and accessibilite.poll() is None:
-            accessibilite.terminate()
-            accessibilite.wait()
-        if impression:
-            impression.arreter()
-        if bureau:
-            bureau.arreter()
-        if a.garder:
-            shutil.copytree(dossier, a.garder, dirs_exist_ok=True)
-        shutil.rmtree(dossier, ignore_errors=True)
+                programme.arreter()
+                time.sleep(0.5)
+            minutes = (time.time() - debut) / 60
+            rapports = programme.rapports_sanitizer() if programme else []
+            print(f"singe: seed {graine}, {singe.evenements if singe else 0} events in {minutes:.1f} minutes, "
+                  f"{programme.lancements if programme else 0} start(s), "
+                  f"{impression.pages() if impression else 0} page(s) printed, "
+                  f"RSS {rss_debut:.0f} MB at start, {rss_fin:.0f} MB at the end, "
+                  f"{len(rapports)} sanitizer report(s), longest pause of the wave strip "
+                  f"{singe.veille.plus_longue_pause if singe else 0:.2f} s"
+                  + (f" (after: xdotool {singe.veille.contexte_pause})" if singe and singe.veille.contexte_pause else ""))
+            if singe:
+                for texte, n in sorted(singe.boites.items()):
+                    print(f"singe:   {n:5d} x box {texte!r}")
+            for r in rapports:
+                print(f"singe: --- {r}\n" + open(r, errors="replace").read()[:6000])
+            if resultat:
+                print(f"singe: FAILED: {raison}")
+                if programme:
+                    sortie = os.path.join(dossier, f"korvelin-{programme.lancements}.out")
+                    if os.path.exists(sortie):
+                        print("singe: program output (end):\n" + open(sortie, errors="replace").read()[-4000:])
+            if a.garder:
+                shutil.copytree(dossier, a.garder, dirs_exist_ok=True,
+                                ignore=lambda _, noms: [n for n in noms if n.endswith(".sock")])
+        finally:
+            if accessibilite and accessibilite.poll() is None:
+                accessibilite.terminate()
+                accessibilite.wait()
+            if impression:
+                impression.arreter()
+            if bureau:
+                bureau.arreter()
+            shutil.rmtree(dossier, ignore_errors=True)
     return resultat
 
 
