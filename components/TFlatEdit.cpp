@@ -1,14 +1,31 @@
 #include "TFlatEdit.h"
 
+#include "Chiffres.h"
+
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QValidator>
 
 namespace {
 
 constexpr int kNoLimit = 32767; // QLineEdit's own default maximum length
+
+// The text laid out on one line as the line edit lays out its own.
+void layOut(QTextLayout &layout, Qt::LayoutDirection direction)
+{
+    QTextOption option = layout.textOption();
+    option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
 
 // Capitals letter by letter: each letter becomes its own capital, or stays as it is
 // when it has no single one ("ß", ligatures), so the text keeps its length and the
@@ -205,9 +222,98 @@ void TFlatEdit::paintFrame(QPainter &painter, const QRect &rect) const
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
+QRect TFlatEdit::textLineRect(const QString &text) const
+{
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins());
+    const QFontMetrics metrics = fontMetrics();
+    const int height = qMax(metrics.boundingRect(text).height(), metrics.height());
+    int top = contents.y() + (contents.height() - height + 1) / 2;
+    if (alignment() & Qt::AlignTop)
+        top = contents.y() + kLineEditVerticalMargin;
+    else if (alignment() & Qt::AlignBottom)
+        top = contents.y() + contents.height() - height - kLineEditVerticalMargin;
+    return QRect(contents.x() + kLineEditHorizontalMargin, top,
+                 contents.width() - 2 * kLineEditHorizontalMargin, height);
+}
+
+QString TFlatEdit::shownText() const
+{
+    const QString text = QLineEdit::text();
+    if (!isReadOnly())
+        return text;
+    if (text == m_shownFor && font() == m_shownFont && width() == m_shownWidth)
+        return m_shown;
+    // The line edit shows a text without scrolling when its width, and one pixel for
+    // the caret, fit in the line.
+    const int room = textLineRect(text).width();
+    const QFont police = font();
+    const auto fits = [&](const std::string &candidate) {
+        QTextLayout layout(QString::fromStdString(candidate), police);
+        layOut(layout, layoutDirection());
+        return qRound(layout.lineAt(0).naturalTextWidth()) + 1 <= room;
+    };
+    m_shown = QString::fromStdString(ExposantQuiTient(text.toStdString(), fits));
+    m_shownFor = text;
+    m_shownFont = police;
+    m_shownWidth = width();
+    return m_shown;
+}
+
+void TFlatEdit::paintShown(QPainter &painter, const QString &shown) const
+{
+    // The line edit's own steps, with the shortened text in place of its own.
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins());
+    painter.save();
+    painter.setClipRect(contents);
+
+    QTextLayout layout(shown, font());
+    layOut(layout, layoutDirection());
+    const QRect line = textLineRect(shown);
+    const QPoint topLeft = line.topLeft() - QPoint(0, qRound(layout.lineAt(0).ascent()) - fontMetrics().ascent());
+
+    // A selection of the whole text, or of its sign and leading digits, covers the same
+    // characters of the shortened one; the exponent keeps its place from the end.
+    QList<QTextLayout::FormatRange> selections;
+    if (hasSelectedText()) {
+        const int fullExponent = int(text().lastIndexOf(u'E'));
+        const int shownExponent = int(shown.lastIndexOf(u'E'));
+        const auto place = [&](int position) {
+            if (position < fullExponent)
+                return qMin(position, shownExponent);
+            return shownExponent + qMin(position - fullExponent, int(shown.size()) - shownExponent);
+        };
+        const int start = place(selectionStart());
+        const int end = place(selectionEnd());
+        if (start < end) {
+            QTextLayout::FormatRange range;
+            range.start = start;
+            range.length = end - start;
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+    }
+    painter.setPen(palette().text().color());
+    layout.draw(&painter, topLeft, selections, contents);
+    painter.restore();
+}
+
 void TFlatEdit::paintEvent(QPaintEvent *event)
 {
-    QLineEdit::paintEvent(event);
+    const QString shown = shownText();
+    if (shown == QLineEdit::text()) {
+        QLineEdit::paintEvent(event);
+    } else {
+        QPainter painter(this);
+        paintShown(painter, shown);
+    }
     QPainter painter(this);
     paintFrame(painter, rect());
 }

@@ -59,6 +59,11 @@ public:
 
     void paintFrame(QPainter &painter, const QRect &rect) const;
 
+    // What a read-only field draws: its text, except a number in exponent form too wide
+    // for the field, whose mantissa is rounded to the digits that fit so that the exponent
+    // stays in view. Text() and copying keep the whole text.
+    QString shownText() const;
+
 signals:
     void changed();
 
@@ -77,6 +82,11 @@ protected:
     void writeText(const QString &text);
 
 private:
+    // The rectangle of the text's line, as the line edit lays it out.
+    QRect textLineRect(const QString &text) const;
+    // The line edit's drawing of a shortened text that fits: panel, text and selection.
+    void paintShown(QPainter &painter, const QString &shown) const;
+
     void applyColors();
     void applyFocusPolicy();
     void applyMargins();
@@ -95,4 +105,10 @@ private:
     bool m_hadCursorBeforeDrag = false;
     bool m_tabStop = true;
     bool m_bordered = true;
+
+    // shownText() for the last text, font and width it was worked out for.
+    mutable QString m_shownFor;
+    mutable QFont m_shownFont;
+    mutable int m_shownWidth = -1;
+    mutable QString m_shown;
 };

@@ -199,3 +199,89 @@ std::string FormeMarque(Etendu x, const std::string &separateurDecimal,
         texte += separateurDecimal + decimales;
     return texte;
 }
+
+namespace {
+
+bool EstChiffre(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The parts of an exponent-form text: [-] d [separator ddd] E [-] ddd, nothing else.
+struct FormeExposant
+{
+    std::string signe;
+    std::string chiffres; // d1 d2 ... of the mantissa
+    std::string separateur;
+    int exposant = 0; // of d1.d2... x 10^exposant
+};
+
+bool LireFormeExposant(const std::string &texte, FormeExposant &f)
+{
+    std::size_t i = 0;
+    if (i < texte.size() && texte[i] == '-')
+        f.signe = texte.substr(i++, 1);
+    if (i >= texte.size() || !EstChiffre(texte[i]) || texte[i] == '0')
+        return false; // the mantissa starts with its first significant digit
+    f.chiffres.assign(1, texte[i++]);
+    if (i < texte.size() && texte[i] != 'E') {
+        // One character, however many bytes it takes in UTF-8.
+        const std::size_t debut = i++;
+        while (i < texte.size() && (static_cast<unsigned char>(texte[i]) & 0xC0U) == 0x80U)
+            ++i;
+        f.separateur = texte.substr(debut, i - debut);
+        if (f.separateur == "-" || f.separateur == "+" || EstChiffre(f.separateur[0]))
+            return false;
+        const std::size_t decimales = i;
+        while (i < texte.size() && EstChiffre(texte[i]))
+            f.chiffres.push_back(texte[i++]);
+        if (i == decimales)
+            return false;
+    }
+    if (i >= texte.size() || texte[i] != 'E')
+        return false;
+    ++i;
+    const bool exposantNegatif = i < texte.size() && texte[i] == '-';
+    if (exposantNegatif)
+        ++i;
+    const std::size_t debutExposant = i;
+    constexpr std::size_t kChiffresExposantMax = 6; // far beyond the extended range's 4932
+    while (i < texte.size() && EstChiffre(texte[i]))
+        ++i;
+    if (i == debutExposant || i != texte.size() || i - debutExposant > kChiffresExposantMax)
+        return false;
+    const int e = std::atoi(texte.c_str() + debutExposant);
+    f.exposant = exposantNegatif ? -e : e;
+    return true;
+}
+
+std::string EcrireFormeExposant(const FormeExposant &f, const std::string &chiffres, int exposant)
+{
+    std::string texte = f.signe + chiffres.substr(0, 1);
+    if (chiffres.size() > 1)
+        texte += f.separateur + chiffres.substr(1);
+    return texte + "E" + std::to_string(exposant);
+}
+
+} // namespace
+
+std::string ExposantQuiTient(const std::string &texte, const std::function<bool(const std::string &)> &tient)
+{
+    FormeExposant f;
+    if (!LireFormeExposant(texte, f) || tient(texte))
+        return texte;
+    std::string plusCourt = texte;
+    for (std::size_t gardes = f.chiffres.size() - 1; gardes >= 1; --gardes) {
+        std::string chiffres = f.chiffres.substr(0, gardes);
+        int exposant = f.exposant;
+        if (f.chiffres[gardes] >= '5' && !Incrementer(chiffres)) {
+            chiffres = "1";
+            ++exposant;
+        }
+        RetirerZerosFinaux(chiffres);
+        plusCourt = EcrireFormeExposant(f, chiffres, exposant);
+        if (tient(plusCourt))
+            break;
+    }
+    return plusCourt;
+}

@@ -2,6 +2,7 @@
 
 #include "Etendu.h"
 
+#include <functional>
 #include <string>
 
 // Decimal digits of an extended value, and the two number forms the program
@@ -31,3 +32,13 @@ std::string FormeGenerale(Etendu x, const std::string &separateurDecimal);
 // three; values of 10^18 and more, infinities and NaN take the general form.
 std::string FormeMarque(Etendu x, const std::string &separateurDecimal,
                         const std::string &separateurMilliers);
+
+// A text in the exponent form that FormeGenerale writes ("-1,00058850094342E-14"), shown
+// in a box too narrow for it: the mantissa loses digits, rounded (halves away from zero,
+// carrying leftwards through nines: "9,99999999999999E-15" becomes "1E-14"), trailing
+// zeros dropped, until `tient` accepts the text; the sign and the exponent always stay.
+// The most digits that fit are kept, at least one ("-6E-17"), even if `tient` refuses
+// that too. Any other text, or one that fits, is returned unchanged: a plain number is
+// cut at the right by the box, which keeps its sign and integer digits. The decimal
+// separator is whatever single character follows the first digit. Texts are UTF-8.
+std::string ExposantQuiTient(const std::string &texte, const std::function<bool(const std::string &)> &tient);

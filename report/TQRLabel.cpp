@@ -1,5 +1,7 @@
 #include "TQRLabel.h"
 
+#include "Chiffres.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -49,33 +51,43 @@ int TQRLabel::ScreenTextWidth(const QString &text) const
     return QFontMetrics(m_font, &ecran96()).horizontalAdvance(text);
 }
 
+QString TQRLabel::FittedText() const
+{
+    const int largeurBoite = ScreenPixels(Width());
+    const auto tient = [&](const std::string &s) {
+        return ScreenTextWidth(QString::fromStdString(s)) + 1 <= largeurBoite;
+    };
+    return QString::fromStdString(ExposantQuiTient(m_text.toStdString(), tient));
+}
+
 QString TQRLabel::PrintedLine() const
 {
     const int largeurBoite = ScreenPixels(Width());
     // The measure adds one pixel to the text's extent.
     const auto mesure = [this](const QString &s) { return ScreenTextWidth(s) + 1; };
+    const QString texte = FittedText();
 
     QString ligne;
     qsizetype debut = 0;
-    while (debut < m_text.size()) {
+    while (debut < texte.size()) {
         qsizetype fin = debut;
-        while (fin < m_text.size() && !finDeMorceau(m_text, fin))
+        while (fin < texte.size() && !finDeMorceau(texte, fin))
             ++fin;
-        if (fin < m_text.size())
+        if (fin < texte.size())
             ++fin; // the blank or hyphen ends its piece
-        const QString avec = ligne + m_text.mid(debut, fin - debut);
+        const QString avec = ligne + texte.mid(debut, fin - debut);
         if (mesure(avec) > largeurBoite)
             break;
         ligne = avec;
         debut = fin;
     }
-    if (!ligne.isEmpty() || m_text.isEmpty())
+    if (!ligne.isEmpty() || texte.isEmpty())
         return ligne;
 
     // The first piece alone is too wide: its leading characters, the rest of it dropped.
-    for (qsizetype i = 0; i < m_text.size() && !finDeMorceau(m_text, i);) {
-        const qsizetype pas = m_text.at(i).isHighSurrogate() && i + 1 < m_text.size() ? 2 : 1;
-        const QString avec = ligne + m_text.mid(i, pas);
+    for (qsizetype i = 0; i < texte.size() && !finDeMorceau(texte, i);) {
+        const qsizetype pas = texte.at(i).isHighSurrogate() && i + 1 < texte.size() ? 2 : 1;
+        const QString avec = ligne + texte.mid(i, pas);
         if (mesure(avec) >= largeurBoite)
             break;
         ligne = avec;
@@ -93,7 +105,7 @@ void TQRLabel::Print(QPainter &p, double scale) const
         return; // no room for one line: nothing of the text prints
     QString ligne = PrintedLine();
     // Where the text was broken at a blank, the blank is the break, not part of the line.
-    if (ligne.size() < m_text.size())
+    if (ligne.size() < FittedText().size())
         while (ligne.endsWith(u' '))
             ligne.chop(1);
     if (ligne.isEmpty())

@@ -24,7 +24,11 @@ public:
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool transparent) { m_transparent = transparent; }
 
-    // The part of the text that prints: the pieces (each ending after a blank or a hyphen)
+    // The text as the box can take it: a number in exponent form too wide for the box has
+    // its mantissa rounded to the digits that fit, keeping its sign and exponent; any
+    // other text is unchanged. Text() keeps what was received.
+    QString FittedText() const;
+    // The part of FittedText() that prints: the pieces (each ending after a blank or a hyphen)
     // that fit on the first line, or the leading characters of a first piece too wide alone.
     QString PrintedLine() const;
     // The text's extent in pixels in the label's font on the 96 ppi screen.

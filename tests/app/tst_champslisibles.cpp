@@ -2,6 +2,8 @@
 // does not fit being cut at the right: the widest values the calculation can
 // give, in the window's font and in a wider one, written by the program, reached
 // by Tab and left again; and a long name typed by the user once the field is left.
+// A value in exponent form too wide for its field keeps its exponent in view, its
+// mantissa rounded to the digits that fit.
 #include "Application.h"
 #include "Principal.h"
 #include "TextesValeurs.h"
@@ -11,6 +13,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -69,6 +72,20 @@ void ComparerAuDebut(TFlatEdit &champ, const QString &texte, const std::function
              qPrintable(QStringLiteral("\"%1\" does not show \"%2\" at its start").arg(texte, debut.chopped(1))));
 }
 
+// Puts the field in state `etat` (0 as written, 1 reached by Tab, 2 left again).
+void Montrer(TFlatEdit &champ, TFlatEdit &ailleurs, int etat)
+{
+    if (etat == 0)
+        return;
+    ailleurs.setFocus(Qt::TabFocusReason);
+    champ.setFocus(Qt::TabFocusReason);
+    QVERIFY(champ.hasFocus());
+    // Tab still selects the whole value, ready to be copied.
+    QCOMPARE(champ.selectedText(), champ.text());
+    if (etat == 2)
+        ailleurs.setFocus(Qt::TabFocusReason);
+}
+
 } // namespace
 
 class tst_ChampsLisibles : public QObject
@@ -79,6 +96,8 @@ private slots:
     void cleanupTestCase();
     void resultatsMontrentLeurDebut_data();
     void resultatsMontrentLeurDebut();
+    void exposantGardeALEcran_data();
+    void exposantGardeALEcran();
     void nomTapeMontreSonDebutUneFoisQuitte_data();
     void nomTapeMontreSonDebutUneFoisQuitte();
 
@@ -109,8 +128,9 @@ void tst_ChampsLisibles::resultatsMontrentLeurDebut_data()
 
     // Found by running CalculerQTc and TexteValeur over every heart rate from 10 to 500
     // and every QT from 50 to 1000 in steps of 10, measuring each field's texts in both
-    // fonts: these inputs give the widest text of each field (all fifteen digits, with a
-    // sign, a leading zero or an exponent), the same in either font.
+    // fonts: these inputs give the widest plain text of each field (all fifteen digits,
+    // with a sign or a leading zero), the same in either font; the exponent forms are
+    // shortened instead (exposantGardeALEcran).
     // Fifteen digits alone fit in the window's font and are cut only in the wider one.
     struct Entree
     {
@@ -121,8 +141,9 @@ void tst_ChampsLisibles::resultatsMontrentLeurDebut_data()
     const Entree entrees[] = {
         {10, 50, "fifteen digits for Bazett, Fridericia, Karjalainen", false},
         {11, 180, "widest Rautaharju -0,990990990990991, widest RR 5454,54545454545", true},
-        {35, 110, "widest Sagie in the window's font, 1,00058850094342E-14", true},
-        {10, 770, "widest Sagie in the wider font, 5,55111512312578E-17", true},
+        // Sagie's exponent form, the only text cut in the window's font here, is checked apart.
+        {35, 110, "the values beside Sagie's 1,00058850094342E-14", false},
+        {10, 770, "the values beside Sagie's 5,55111512312578E-17", false},
     };
     static const char *const kEtats[] = {"written", "reached by Tab", "left again"};
     for (const QString &police : {QString(), kPoliceLarge})
@@ -154,19 +175,10 @@ void tst_ChampsLisibles::resultatsMontrentLeurDebut()
         if (!police.isEmpty())
             champ->setFont(PoliceLarge());
         const QString texte = champ->Text();
-        if (!Tient(texte, champ->font(), champ->width())) {
+        // Exponent forms keep their exponent instead (exposantGardeALEcran).
+        if (!texte.contains(u'E') && !Tient(texte, champ->font(), champ->width())) {
             ++coupes;
-            ComparerAuDebut(*champ, texte, [&] {
-                if (etat == 0)
-                    return;
-                ailleurs->setFocus(Qt::TabFocusReason);
-                champ->setFocus(Qt::TabFocusReason);
-                QVERIFY(champ->hasFocus());
-                // Tab still selects the whole value, ready to be copied.
-                QCOMPARE(champ->selectedText(), champ->text());
-                if (etat == 2)
-                    ailleurs->setFocus(Qt::TabFocusReason);
-            });
+            ComparerAuDebut(*champ, texte, [&] { Montrer(*champ, *ailleurs, etat); });
             ailleurs->setFocus(Qt::TabFocusReason);
         }
         champ->setFont(avant);
@@ -175,6 +187,83 @@ void tst_ChampsLisibles::resultatsMontrentLeurDebut()
     }
     // Each of these inputs gives at least one value wider than its field.
     QVERIFY(coupes > 0);
+}
+
+void tst_ChampsLisibles::exposantGardeALEcran_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<int>("qt");
+    QTest::addColumn<QString>("police"); // empty: the window's own
+    QTest::addColumn<int>("etat");
+    QTest::addColumn<QString>("texte");    // what the program writes into Sagie's field
+    QTest::addColumn<QString>("montre");   // what the field must show: the digits that fit, rounded
+    QTest::addColumn<QString>("plusLong"); // one digit more, rounded: must not fit
+
+    // The sweep of every heart rate from 10 to 500 and every QT from 50 to 1000 in steps
+    // of 10 gives these two exponent forms only, both Sagie's, both too wide in either font.
+    struct Entree
+    {
+        int frequence, qt;
+        const char *police, *texte, *montre, *plusLong;
+    };
+    const Entree entrees[] = {
+        {35, 110, "", "1,00058850094342E-14", "1,0005885009E-14", "1,00058850094E-14"},
+        {10, 770, "", "5,55111512312578E-17", "5,55111512313E-17", "5,551115123126E-17"},
+        {35, 110, "DejaVu Sans", "1,00058850094342E-14", "1,000588501E-14", "1,0005885009E-14"},
+        {10, 770, "DejaVu Sans", "5,55111512312578E-17", "5,551115123E-17", "5,5511151231E-17"},
+    };
+    static const char *const kEtats[] = {"written", "reached by Tab", "left again"};
+    for (const Entree &e : entrees)
+        for (int etat : {0, 1, 2})
+            QTest::addRow("%s, %d bpm, QT %d, %s", *e.police ? e.police : "window font", e.frequence, e.qt,
+                          kEtats[etat])
+                << e.frequence << e.qt << QString::fromLatin1(e.police) << etat << QString::fromLatin1(e.texte)
+                << QString::fromLatin1(e.montre) << QString::fromLatin1(e.plusLong);
+}
+
+void tst_ChampsLisibles::exposantGardeALEcran()
+{
+    QFETCH(int, frequence);
+    QFETCH(int, qt);
+    QFETCH(QString, police);
+    QFETCH(int, etat);
+    QFETCH(QString, texte);
+    QFETCH(QString, montre);
+    QFETCH(QString, plusLong);
+
+    m_fenetre->EDITFREQUENCE->setText(QString::number(frequence));
+    m_fenetre->EDITMAXIMAL->setText(QString::number(qt));
+    m_fenetre->XiButton5Click();
+    TFlatEdit *champ = m_fenetre->EDITSAGIE;
+    TFlatEdit *ailleurs = m_fenetre->EditNOM;
+    QCOMPARE(champ->Text(), texte);
+    const QFont avant = champ->font();
+    if (!police.isEmpty())
+        champ->setFont(PoliceLarge());
+    const auto retablir = qScopeGuard([&] {
+        ailleurs->setFocus(Qt::TabFocusReason);
+        champ->setFont(avant);
+    });
+    QVERIFY(!Tient(texte, champ->font(), champ->width()));
+    QVERIFY(Tient(montre, champ->font(), champ->width()));
+    QVERIFY(!Tient(plusLong, champ->font(), champ->width()));
+
+    // The field holding the shortened text alone draws it whole, as any text that fits.
+    champ->setText(montre);
+    Montrer(*champ, *ailleurs, etat);
+    if (QTest::currentTestFailed())
+        return;
+    const QImage attendu = champ->grab().toImage();
+    champ->setText(texte);
+    Montrer(*champ, *ailleurs, etat);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(champ->grab().toImage() == attendu,
+             qPrintable(QStringLiteral("\"%1\" is not drawn as \"%2\"").arg(texte, montre)));
+    // Only the drawing is shortened: the program, the report and a copy get the whole text.
+    QCOMPARE(champ->Text(), texte);
+    if (etat == 1)
+        QCOMPARE(champ->selectedText(), texte);
 }
 
 void tst_ChampsLisibles::nomTapeMontreSonDebutUneFoisQuitte_data()

@@ -73,6 +73,8 @@ private slots:
     void aideEnFrancais();
     void pageDesOptions_data();
     void pageDesOptions();
+    void sagieGardeSonExposant_data();
+    void sagieGardeSonExposant();
     void mauvaiseValeur_data();
     void mauvaiseValeur();
     void fichierNonEcrit_data();
@@ -145,6 +147,35 @@ void tst_LigneDeCommande::pageDesOptions()
     QCOMPARE(Ligne(mots, 98.64, 149.70, 169.01), valeurs.at(2));
     QCOMPARE(Ligne(mots, 208.70, 147.58, 169.01), valeurs.at(3));
     QVERIFY(TrouverTexte(mots, QStringLiteral("KARJALAINEN"))); // the chart's labels
+}
+
+void tst_LigneDeCommande::sagieGardeSonExposant_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<int>("qt");
+    QTest::addColumn<QString>("sagie"); // as printed in its 81-pixel box
+
+    // The program's only exponent forms, too wide for the box: the mantissa is rounded to
+    // the digits that fit, the exponent printed, where cutting would print 5,5511151231.
+    QTest::newRow("10 bpm, QT 770: 5,55111512312578E-17") << 10 << 770 << "5,551E-17";
+    QTest::newRow("35 bpm, QT 110: 1,00058850094342E-14") << 35 << 110 << "1,001E-14";
+}
+
+void tst_LigneDeCommande::sagieGardeSonExposant()
+{
+    QFETCH(int, frequence);
+    QFETCH(int, qt);
+    QFETCH(QString, sagie);
+
+    const QString chemin = m_dossier.filePath(QStringLiteral("sagie-%1-%2.pdf").arg(frequence).arg(qt));
+    const Execution e = Lancer({QStringLiteral("--pdf"), chemin, QStringLiteral("--frequence"),
+                                QString::number(frequence), QStringLiteral("--qt"), QString::number(qt)});
+    QCOMPARE(e.erreurs, QString());
+    QCOMPARE(e.code, 0);
+    const QList<MotPdf> mots = MotsPdf(chemin);
+    QCOMPARE(Ligne(mots, 227.75, 147.58, 169.01), sagie);
+    // Its unit beside it, as on every line of values.
+    QCOMPARE(Ligne(mots, 227.75, 170.87, 177.48), QStringLiteral("ms"));
 }
 
 void tst_LigneDeCommande::mauvaiseValeur_data()

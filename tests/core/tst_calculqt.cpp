@@ -51,6 +51,8 @@ private slots:
     void dixHuitChiffresExacts();
     void formeMarque_data();
     void formeMarque();
+    void exposantQuiTient_data();
+    void exposantQuiTient();
     void motifsEtendus_data();
     void motifsEtendus();
     void puissance_data();
@@ -285,6 +287,50 @@ void tst_CalculQT::formeMarque()
     QFETCH(long double, x);
     QFETCH(QString, texte);
     QCOMPARE(QString::fromStdString(FormeMarque(x, ",", " ")), texte);
+}
+
+void tst_CalculQT::exposantQuiTient_data()
+{
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<int>("place"); // characters that fit in the box
+    QTest::addColumn<QString>("montre");
+
+    // Sagie's texts that are wider than the result fields (35 bpm / QT 110, 10 bpm / QT 770).
+    QTest::newRow("mantissa rounded up to what fits") << "1,00058850094342E-14" << 15 << "1,000588501E-14";
+    QTest::newRow("mantissa rounded down") << "5,55111512312578E-17" << 10 << "5,5511E-17";
+    QTest::newRow("text that fits is unchanged") << "1,00058850094342E-14" << 20 << "1,00058850094342E-14";
+    QTest::newRow("negative: the sign stays") << "-5,55111512312578E-17" << 10 << "-5,551E-17";
+    QTest::newRow("positive exponent") << "1,23456789012346E17" << 9 << "1,2346E17";
+    QTest::newRow("a half rounds away from zero") << "1,25E-20" << 7 << "1,3E-20";
+    QTest::newRow("a negative half rounds away from zero") << "-1,25E-20" << 8 << "-1,3E-20";
+    QTest::newRow("below a half rounds down") << "1,24999999999999E-20" << 7 << "1,2E-20";
+    QTest::newRow("carry through some nines") << "1,23999999999999E-20" << 8 << "1,24E-20";
+    QTest::newRow("carry out of the first digit raises the exponent")
+        << "9,99999999999999E-15" << 10 << "1E-14";
+    QTest::newRow("carry that shortens the exponent") << "-9,99999999999999E-10" << 10 << "-1E-9";
+    QTest::newRow("carry up to exponent zero") << "9,96E-1" << 6 << "1E0";
+    QTest::newRow("carry that lengthens the exponent") << "9,99999999999999E99" << 8 << "1E100";
+    QTest::newRow("trailing zeros after rounding dropped") << "1,2000000000004E-20" << 10 << "1,2E-20";
+    QTest::newRow("down to one digit") << "5,5E-17" << 5 << "6E-17";
+    QTest::newRow("a one-digit mantissa cannot be shortened") << "5E-17" << 3 << "5E-17";
+    QTest::newRow("nothing fits: the shortest form") << "-5,55111512312578E-17" << 4 << "-6E-17";
+    QTest::newRow("a separator of two bytes") << QString::fromUtf8("1\u066B00058850094342E-14") << 15
+                                               << QString::fromUtf8("1\u066B000588501E-14");
+    QTest::newRow("any one-character separator") << "1.00058850094342E-14" << 15 << "1.000588501E-14";
+    QTest::newRow("plain number: left to the box") << "-0,990990990990991" << 5 << "-0,990990990990991";
+    QTest::newRow("plain integer") << "5454" << 2 << "5454";
+    for (const char *autre : {"", "INF", "-INF", "NAN", "E-17", "1E", "1E-", "1,E-17", "12,5E-17", "0,5E-17",
+                              "1,5e-17", "1,5E+17", "1,5E-17 ", "-1,5E--17", "1,5E-1234567", "1-5E-17", "MARTIN"})
+        QTest::addRow("not an exponent form: \"%s\"", autre) << autre << 1 << autre;
+}
+
+void tst_CalculQT::exposantQuiTient()
+{
+    QFETCH(QString, texte);
+    QFETCH(int, place);
+    QFETCH(QString, montre);
+    const auto tient = [place](const std::string &s) { return QString::fromStdString(s).size() <= place; };
+    QCOMPARE(QString::fromStdString(ExposantQuiTient(texte.toStdString(), tient)), montre);
 }
 
 void tst_CalculQT::motifsEtendus_data()

@@ -84,6 +84,14 @@ void tst_Rapport::ligneImprimee_data()
     QTest::newRow("a minus sign stays with its number") << "-136,363636363636" << "-136,36" << 2 << "-136,36";
     QTest::newRow("a negative value alone too wide is cut, not lost")
         << "-0,990990990990991" << "-0,99099" << 2 << "-0,99099";
+    QTest::newRow("an exponent form too wide keeps its exponent, its mantissa rounded")
+        << "5,55111512312578E-17" << "5,551E-17" << 1 << "5,551E-17";
+    QTest::newRow("a negative exponent form keeps its sign")
+        << "-1,00058850094342E-14" << "-1,0006E-14" << 1 << "-1,0006E-14";
+    QTest::newRow("an exponent form rounded up through nines")
+        << "9,99999999999999E-15" << "1E-14" << 1 << "1E-14";
+    QTest::newRow("an exponent form that fits prints whole")
+        << "5,55111512312578E-17" << "5,55111512312578E-17" << 1 << "5,55111512312578E-17";
     QTest::newRow("empty text prints nothing") << "" << "" << 50 << "";
 }
 
