@@ -276,7 +276,15 @@ void TFlatEdit::paintShown(QPainter &painter, const QString &shown) const
     QTextLayout layout(shown, font());
     layOut(layout, layoutDirection());
     const QRect line = textLineRect(shown);
-    const QPoint topLeft = line.topLeft() - QPoint(0, qRound(layout.lineAt(0).ascent()) - fontMetrics().ascent());
+    // The shortened text fits, so the line edit would scroll it only to align it.
+    const int widthUsed = qRound(layout.lineAt(0).naturalTextWidth()) + 1;
+    int scroll = 0;
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    if (horizontal & Qt::AlignRight)
+        scroll = widthUsed - line.width() + 1;
+    else if (horizontal & Qt::AlignHCenter)
+        scroll = (widthUsed - line.width()) / 2;
+    const QPoint topLeft = line.topLeft() - QPoint(scroll, qRound(layout.lineAt(0).ascent()) - fontMetrics().ascent());
 
     // A selection of the whole text, or of its sign and leading digits, covers the same
     // characters of the shortened one; the exponent keeps its place from the end.

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 constexpr QColor kPaleYellow{255, 248, 179};
@@ -53,6 +55,8 @@ private slots:
     void upperCaseKeepsTheCaret();
     void flatLook_data();
     void flatLook();
+    void exponentKeptInView_data();
+    void exponentKeptInView();
     void dragOnPress();
     void pressWithoutDragTakesFocus();
     void rightClickOpensOwnMenuOnly();
@@ -195,6 +199,55 @@ void tst_TFlatEdit::flatLook()
     for (const QPoint &p : {QPoint(1, 1), QPoint(2, 2), QPoint(1, 9), QPoint(2, 9), QPoint(103, 9), QPoint(102, 9),
                             QPoint(50, 1), QPoint(50, 2), QPoint(50, 16), QPoint(50, 17)})
         QCOMPARE(image.pixelColor(p), expected);
+}
+
+void tst_TFlatEdit::exponentKeptInView_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // what a 105-pixel field draws, Liberation Sans 11 px
+
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const int centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    QTest::newRow("read-only, left") << left << true << "-5,55111512312578E-17" << "-5,5511151231E-17";
+    QTest::newRow("read-only, right") << right << true << "-5,55111512312578E-17" << "-5,5511151231E-17";
+    QTest::newRow("read-only, centred") << centre << true << "-5,55111512312578E-17" << "-5,5511151231E-17";
+    QTest::newRow("read-only, carry") << left << true << "9,99999999999999E-150" << "1E-149";
+    QTest::newRow("read-only plain number: cut by the line edit") << left << true << "-0,990990990990991123456"
+                                                                  << "-0,990990990990991123456";
+    // The user edits the real text: an editable field shows it as it is.
+    QTest::newRow("editable") << left << false << "-5,55111512312578E-17" << "-5,55111512312578E-17";
+}
+
+void tst_TFlatEdit::exponentKeptInView()
+{
+    QFETCH(int, alignment);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    const auto field = [&](const QString &t) {
+        auto *edit = new TFlatEdit;
+        edit->setFont(font);
+        edit->setReadOnly(readOnly);
+        edit->setAlignment(Qt::Alignment(alignment));
+        edit->setGeometry(0, 0, 105, 19);
+        edit->setText(t);
+        return edit;
+    };
+    const std::unique_ptr<TFlatEdit> full(field(text));
+    const std::unique_ptr<TFlatEdit> alone(field(shown));
+    QCOMPARE(full->shownText(), shown);
+    QCOMPARE(full->Text(), text);
+    if (shown != text) {
+        // Drawn exactly as a field holding the shortened text, which fits: nothing cut.
+        QVERIFY(QFontMetrics(font).horizontalAdvance(shown) + 1 <= 105 - 2 * TFlatEdit::kFrameWidth);
+        QCOMPARE(full->grab().toImage(), alone->grab().toImage());
+    }
 }
 
 void tst_TFlatEdit::dragOnPress()
