@@ -57,6 +57,8 @@ private slots:
     void flatLook();
     void exponentKeptInView_data();
     void exponentKeptInView();
+    void selectionOfShortenedText_data();
+    void selectionOfShortenedText();
     void dragOnPress();
     void pressWithoutDragTakesFocus();
     void rightClickOpensOwnMenuOnly();
@@ -248,6 +250,45 @@ void tst_TFlatEdit::exponentKeptInView()
         QVERIFY(QFontMetrics(font).horizontalAdvance(shown) + 1 <= 105 - 2 * TFlatEdit::kFrameWidth);
         QCOMPARE(full->grab().toImage(), alone->grab().toImage());
     }
+}
+
+void tst_TFlatEdit::selectionOfShortenedText_data()
+{
+    QTest::addColumn<int>("start"); // selection in "-5,55111512312578E-17"
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shownStart"); // the same characters in "-5,5511151231E-17"
+    QTest::addColumn<int>("shownLength");
+
+    QTest::newRow("the whole text (Select All, Tab)") << 0 << 21 << 0 << 17;
+    QTest::newRow("sign and first digit") << 0 << 2 << 0 << 2;
+    QTest::newRow("the exponent") << 17 << 4 << 13 << 4;
+    QTest::newRow("digits dropped up to the exponent") << 15 << 6 << 13 << 4;
+}
+
+void tst_TFlatEdit::selectionOfShortenedText()
+{
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(int, shownStart);
+    QFETCH(int, shownLength);
+
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    const auto field = [&](const QString &t, int from, int count) {
+        auto *edit = new TFlatEdit;
+        edit->setFont(font);
+        edit->setReadOnly(true);
+        edit->setGeometry(0, 0, 105, 19);
+        edit->setText(t);
+        edit->setSelection(from, count);
+        return edit;
+    };
+    const QString text = QStringLiteral("-5,55111512312578E-17");
+    const std::unique_ptr<TFlatEdit> full(field(text, start, length));
+    const std::unique_ptr<TFlatEdit> alone(field(QStringLiteral("-5,5511151231E-17"), shownStart, shownLength));
+    QCOMPARE(full->shownText(), alone->Text());
+    QCOMPARE(full->selectedText(), text.mid(start, length)); // what a copy gives
+    QCOMPARE(full->grab().toImage(), alone->grab().toImage());
 }
 
 void tst_TFlatEdit::dragOnPress()
