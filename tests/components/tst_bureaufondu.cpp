@@ -9,10 +9,12 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kLignesMesurees = 5;  // cycles measured: the error of one reading is shared out
-constexpr double kTolerance = 12.0; // ms on the mean; a 2000 ms line is 30 ms out
+constexpr int kLignesMesurees = 5;  // lines measured
+constexpr double kTolerance = 12.0; // ms on the median line; a 2000 ms line is 30 ms out
 
 struct Changement
 {
@@ -86,18 +88,26 @@ void tst_BureauFondu::uneLigneDure1970msALEcran()
         QVERIFY2(!changements.at(i).ligne.isNull() && changements.at(i).ligne != changements.at(i - 1).ligne,
                  "each fade brings another line");
 
-    const double cycle = double(changements.last().debutFondu - changements.first().debutFondu) / kLignesMesurees;
-    double fondus = 0;
-    for (int i = 0; i < kLignesMesurees; ++i)
-        fondus += changements.at(i).finFondu - changements.at(i).debutFondu;
-    const double fonduMoyen = fondus / kLignesMesurees;
+    // Medians of the five lines: a reading held up once by a busy machine moves two neighbouring
+    // lines in opposite directions and leaves the median to the others.
+    const auto mediane = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.at(v.size() / 2);
+    };
+    QList<double> lignesMs, fondusMs;
+    for (int i = 0; i < kLignesMesurees; ++i) {
+        lignesMs << double(changements.at(i + 1).debutFondu - changements.at(i).debutFondu);
+        fondusMs << double(changements.at(i).finFondu - changements.at(i).debutFondu);
+    }
+    const double cycle = mediane(lignesMs);
+    const double fonduMedian = mediane(fondusMs);
     const QByteArray mesure = "line " + QByteArray::number(cycle, 'f', 1) + " ms, fade "
-        + QByteArray::number(fonduMoyen, 'f', 1) + " ms, hold " + QByteArray::number(cycle - fonduMoyen, 'f', 1)
+        + QByteArray::number(fonduMedian, 'f', 1) + " ms, hold " + QByteArray::number(cycle - fonduMedian, 'f', 1)
         + " ms";
     qInfo("%s", mesure.constData());
     // 25 steps 30 ms apart fade the line in, then it holds for 1250 ms: 1970 ms a line.
     QVERIFY2(qAbs(cycle - 1970) <= kTolerance, mesure.constData());
-    QVERIFY2(qAbs(fonduMoyen - 24 * 30) <= kTolerance, mesure.constData());
+    QVERIFY2(qAbs(fonduMedian - 24 * 30) <= kTolerance, mesure.constData());
 }
 
 KORVELIN_BUREAU_MAIN(QApplication, tst_BureauFondu)
