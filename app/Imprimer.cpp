@@ -91,6 +91,9 @@ void TForm1::XiButton1Click()
     TQuickReportImage &rapport = *QuickReportImage;
     try {
         rapport.Print();
+    } catch (const EAucuneImprimanteParDefaut &erreur) {
+        AfficherErreur(erreur);
+        return;
     } catch (const EPrinter &erreur) {
         ProposerLeRapportEnPdf(*this, QString::fromUtf8(erreur.what()));
         return;

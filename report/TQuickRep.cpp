@@ -124,6 +124,8 @@ void TQuickRep::Print()
         limite);
     if (!recherche)
         throw EPrinter(Raison({ServeurCups::Issue::ServeurMuet}));
+    if (recherche->issue == ServeurCups::Issue::SansDefaut)
+        throw EAucuneImprimanteParDefaut(Raison(*recherche));
     if (recherche->issue != ServeurCups::Issue::Ok)
         throw EPrinter(Raison(*recherche));
     ServeurCups::File file = recherche->file;
@@ -172,6 +174,11 @@ bool TQuickRep::EnregistrerPdf(const QString &chemin, QString *erreur)
     };
     if (page.isEmpty())
         return echec(QStringLiteral("une impression est en cours"));
+    // Saving renames a new file over the target: a device or a named pipe would be replaced by a
+    // plain file and what it stands for lost. Only an ordinary file, or none yet, is written.
+    const QFileInfo cible(chemin);
+    if (cible.exists() && !cible.isFile() && !cible.isDir())
+        return echec(QStringLiteral("ce n'est pas un fichier ordinaire"));
     // QSaveFile writes beside the target and renames only once everything is written.
     QSaveFile fichier(chemin);
     if (!fichier.open(QIODevice::WriteOnly))

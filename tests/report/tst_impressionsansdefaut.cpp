@@ -12,6 +12,7 @@
 #include "TQRLabel.h"
 #include "TXiButton.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -19,16 +20,17 @@
 namespace {
 
 // Answers the confirmation "&Oui", then reads and closes the error box that follows.
-void OuiPuisLireErreur(QString *question, QString *erreur)
+void OuiPuisLireErreur(QString *question, QString *erreur, QStringList *boutons, QMessageBox::Icon *icone)
 {
     Support::SurProchainModal([=](QWidget *confirmation) {
         *question = qobject_cast<QMessageBox *>(confirmation)->text();
-        Support::SurProchainModal([=](QWidget *boite) {
-            *erreur = qobject_cast<QMessageBox *>(boite)->text();
-            // The failure offers the page as a PDF file instead; declined here.
-            for (QPushButton *b : boite->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("&Non"))
-                    b->click();
+        Support::SurProchainModal([=](QWidget *modal) {
+            auto *boite = qobject_cast<QMessageBox *>(modal);
+            *erreur = boite->text();
+            *icone = boite->icon();
+            for (QAbstractButton *b : boite->buttons())
+                *boutons << b->text();
+            boite->buttons().first()->click();
         });
         for (QPushButton *b : confirmation->findChildren<QPushButton *>())
             if (b->text() == QLatin1String("&Oui"))
@@ -60,10 +62,14 @@ private slots:
     {
         Form1->EditNOM->setText(QStringLiteral("DURAND"));
         QString question, erreur;
-        OuiPuisLireErreur(&question, &erreur);
-        // Through the event loop, as the user clicks: the application reports what the handler raised.
+        QStringList boutons;
+        QMessageBox::Icon icone = QMessageBox::NoIcon;
+        OuiPuisLireErreur(&question, &erreur, &boutons, &icone);
+        // Through the event loop, as the user clicks: the error report, not an offer of a PDF.
         QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-        QTRY_COMPARE(erreur, QStringLiteral("Aucune imprimante par défaut sélectionnée.\n\nEnregistrer le rapport au format PDF ?"));
+        QTRY_COMPARE(erreur, QStringLiteral("Aucune imprimante par défaut sélectionnée."));
+        QCOMPARE(icone, QMessageBox::Critical);
+        QCOMPARE(boutons.size(), 1);
         QCOMPARE(question, QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
         QCOMPARE(QuickReportImage->QRLabel2->Text(), QStringLiteral("DURAND"));
         QCOMPARE(QuickReportImage->QRLabel39->Text(), QStringLiteral("65"));
