@@ -8,8 +8,31 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
+
+// On Wayland a window cannot place itself: the compositor does, and it places a window over the
+// one it is transient for. A secondary window or dialog is made transient for the window the
+// user works in (the one with the focus, else the first one shown), once its native window exists.
+void RattacherALaFenetreActive(QWidget &fenetre)
+{
+    fenetre.winId(); // creates the native window, which the compositor learns about when shown
+    QWindow *propre = fenetre.windowHandle();
+    if (!propre)
+        return;
+    QWindow *active = QGuiApplication::focusWindow();
+    if (!active || active == propre) {
+        active = nullptr;
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            if (w != propre && w->isVisible() && (w->type() == Qt::Window || w->type() == Qt::Dialog)) {
+                active = w;
+                break;
+            }
+    }
+    if (active && active != propre)
+        propre->setTransientParent(active);
+}
 
 // Places the client area so that the frame around it, of these margins, is centred.
 void Placer(QWidget &fenetre, const QMargins &marges)
@@ -77,6 +100,10 @@ private:
 
 void CentrerSurEcran(QWidget &fenetre)
 {
+    if (SurWayland()) {
+        RattacherALaFenetreActive(fenetre);
+        return;
+    }
     // Once the window manager has framed the window its frame is known; before that it is asked.
     if (const auto marges = CadreFenetre::MargesActuelles(fenetre)) {
         Placer(fenetre, *marges);
@@ -87,4 +114,16 @@ void CentrerSurEcran(QWidget &fenetre)
     if (!prevues && CadreFenetre::CadreAnnonce()
         && !fenetre.findChild<QObject *>(QLatin1String(PlacementApresCadre::kNom), Qt::FindDirectChildrenOnly))
         new PlacementApresCadre(fenetre);
+}
+
+bool SurWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void ChoisirLaPlateforme()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "wayland;xcb"); // Qt tries them in this order
 }

@@ -1,6 +1,7 @@
 #include "TTitlebar.h"
 
 #include "CadreFenetre.h"
+#include "Ecran.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -23,7 +24,10 @@ TTitlebar::TTitlebar(QWidget *form)
     // Changing the flags re-creates the native window: keep what the form had set.
     const QSize clientSize = form->size();
     const bool visible = form->isVisible();
-    form->setWindowFlags((flags & Qt::WindowType_Mask) | kIndicesSansTitre);
+    // Qt's Wayland plugin draws its own caption bar on every window that is not frameless
+    // (the compositor draws none); there the form asks for no frame at all.
+    const Qt::WindowFlags surWayland = SurWayland() ? Qt::FramelessWindowHint : Qt::WindowFlags();
+    form->setWindowFlags((flags & Qt::WindowType_Mask) | kIndicesSansTitre | surWayland);
     if (form->size() != clientSize)
         form->resize(clientSize);
     m_captionRemoved = true;
