@@ -35,9 +35,11 @@ constexpr int kDelaiMs = 10000;
 // them: a hover look or a blinking caret may differ, a caption bar or a misplaced copy may not.
 constexpr double kRessemblanceMinimale = 0.98;
 
-const QString kTitrePrincipal = QStringLiteral(" KORVELIN ( Version 1.0");
-const QString kTitrePropos = QStringLiteral(" A propos");
-const QString kTitreFormules = QStringLiteral("FormuleForm");
+// The compositor knows a window by its title: the main window's, as the program sets it.
+QString TitrePrincipal()
+{
+    return Form1->windowTitle();
+}
 
 // What the protocol log says of the last top-level window whose title starts with `titre`.
 struct Toplevel {
@@ -222,7 +224,7 @@ void tst_BureauWayland::fenetrePrincipaleSansBarreASaTaille()
 {
     // The compositor is told a window of the client size: no caption bar drawn by Qt around it.
     std::optional<Toplevel> principal;
-    QTRY_VERIFY_WITH_TIMEOUT((principal = Chercher(m_bureau.lignesDepuis(0), kTitrePrincipal)).has_value()
+    QTRY_VERIFY_WITH_TIMEOUT((principal = Chercher(m_bureau.lignesDepuis(0), TitrePrincipal())).has_value()
                                  && principal->geometrie.isValid(),
                              kDelaiMs);
     QCOMPARE(principal->geometrie, QSize(792, 566));
@@ -242,16 +244,14 @@ void tst_BureauWayland::fenetrePrincipaleSansBarreASaTaille()
 void tst_BureauWayland::fenetresSecondairesSurLaPrincipale_data()
 {
     QTest::addColumn<QString>("bouton");
-    QTest::addColumn<QString>("titre");
     QTest::addColumn<QSize>("taille");
-    QTest::newRow("Formules") << QStringLiteral("XiButton6") << kTitreFormules << QSize(712, 506);
-    QTest::newRow("A propos") << QStringLiteral("XiButton7") << kTitrePropos << QSize(401, 236);
+    QTest::newRow("Formules") << QStringLiteral("XiButton6") << QSize(712, 506);
+    QTest::newRow("A propos") << QStringLiteral("XiButton7") << QSize(401, 236);
 }
 
 void tst_BureauWayland::fenetresSecondairesSurLaPrincipale()
 {
     QFETCH(QString, bouton);
-    QFETCH(QString, titre);
     QFETCH(QSize, taille);
     const std::optional<QPoint> trouvee = placePrincipale();
     QVERIFY2(trouvee, "the main window is not on the compositor's screen");
@@ -265,13 +265,14 @@ void tst_BureauWayland::fenetresSecondairesSurLaPrincipale()
         // A failed check leaves the lambda: the window is closed all the same.
         const auto fermer = qScopeGuard([modal] { if (modal->isVisible()) static_cast<QDialog *>(modal)->reject(); });
         QCOMPARE(modal->size(), taille);
+        const QString titre = modal->windowTitle();
         // Transient for the main window, so the compositor opens it over it, at its client size.
         std::optional<Toplevel> fiche;
         std::optional<Toplevel> principal;
         QTRY_VERIFY_WITH_TIMEOUT((fiche = Chercher(m_bureau.lignesDepuis(debut), titre)).has_value()
                                      && fiche->geometrie.isValid(),
                                  kDelaiMs);
-        principal = Chercher(m_bureau.lignesDepuis(0), kTitrePrincipal);
+        principal = Chercher(m_bureau.lignesDepuis(0), TitrePrincipal());
         QVERIFY(principal);
         QCOMPARE(fiche->parent, principal->toplevel);
         QCOMPARE(fiche->geometrie, taille);
@@ -312,7 +313,7 @@ void tst_BureauWayland::listeDuSexeSousLeChamp()
     QString popup;
     QTRY_VERIFY_WITH_TIMEOUT(!(popup = m_bureau.lignesDepuis(debut).filter(QStringLiteral(".get_popup(")).join(u'\n')).isEmpty(),
                              kDelaiMs);
-    const std::optional<Toplevel> principal = Chercher(m_bureau.lignesDepuis(0), kTitrePrincipal);
+    const std::optional<Toplevel> principal = Chercher(m_bureau.lignesDepuis(0), TitrePrincipal());
     QVERIFY(principal);
     QVERIFY2(popup.contains(principal->surface), qPrintable(popup));
 
@@ -355,10 +356,10 @@ void tst_BureauWayland::toucheEntreeEtClicDroit()
     Support::SurProchainModal([&](QWidget *modal) {
         const auto fermer = qScopeGuard([modal] { if (modal->isVisible()) static_cast<QDialog *>(modal)->reject(); });
         std::optional<Toplevel> question;
-        QTRY_VERIFY_WITH_TIMEOUT((question = Chercher(m_bureau.lignesDepuis(debut), QStringLiteral("Confirmation"))).has_value()
+        QTRY_VERIFY_WITH_TIMEOUT((question = Chercher(m_bureau.lignesDepuis(debut), modal->windowTitle())).has_value()
                                      && question->geometrie.isValid(),
                                  kDelaiMs);
-        QCOMPARE(question->parent, Chercher(m_bureau.lignesDepuis(0), kTitrePrincipal)->toplevel);
+        QCOMPARE(question->parent, Chercher(m_bureau.lignesDepuis(0), TitrePrincipal())->toplevel);
         auto *non = modal->findChild<QPushButton *>(QStringLiteral("Non"), Qt::FindChildrenRecursively);
         const QList<QPushButton *> boutons = modal->findChildren<QPushButton *>();
         for (QPushButton *b : boutons)
@@ -412,7 +413,7 @@ void tst_BureauWayland::programmeDemarreSurWaylandSansX()
     QCOMPARE(programme.exitStatus(), QProcess::NormalExit);
     QVERIFY2(programme.exitCode() == 0, programme.readAllStandardError().constData());
     std::optional<Toplevel> fenetre;
-    QTRY_VERIFY_WITH_TIMEOUT((fenetre = Chercher(m_bureau.lignesDepuis(debut), kTitrePrincipal)).has_value(), kDelaiMs);
+    QTRY_VERIFY_WITH_TIMEOUT((fenetre = Chercher(m_bureau.lignesDepuis(debut), TitrePrincipal())).has_value(), kDelaiMs);
     QCOMPARE(fenetre->geometrie, QSize(792, 566));
 }
 
