@@ -2,6 +2,8 @@
 
 #include "CadreFenetre.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -40,8 +42,12 @@ void Placer(QWidget &fenetre, const QMargins &marges)
     const QScreen *ecran = fenetre.screen() ? fenetre.screen() : QGuiApplication::primaryScreen();
     if (!ecran)
         return;
+    const QRect libre = ecran->availableGeometry();
     QRect cadre(QPoint(0, 0), fenetre.size().grownBy(marges));
-    cadre.moveCenter(ecran->availableGeometry().center());
+    cadre.moveCenter(libre.center());
+    // A window larger than the screen (a dense screen has few logical pixels) keeps its top left
+    // corner on it: without a caption bar it could not be dragged back into view.
+    cadre.moveTopLeft(QPoint(std::max(cadre.left(), libre.left()), std::max(cadre.top(), libre.top())));
     // The client area is placed explicitly: an explicit place also keeps a dialog from centring
     // itself again at its next showing.
     fenetre.setGeometry(QRect(cadre.topLeft() + QPoint(marges.left(), marges.top()), fenetre.size()));

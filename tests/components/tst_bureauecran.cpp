@@ -5,6 +5,7 @@
 #include "Ecran.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@ class tst_BureauEcran : public QObject
 private slots:
     void cadreCentre_data();
     void cadreCentre();
+    void plusGrandeQueLEcranResteAtteignable();
 };
 
 void tst_BureauEcran::cadreCentre_data()
@@ -56,6 +58,21 @@ void tst_BureauEcran::cadreCentre()
     const QString ecart = BureauX::ecartAuCentre(BureauX::cadreExterieur(fenetre.winId()));
     QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
     QTRY_COMPARE_WITH_TIMEOUT(BureauX::cadreAbsolu(fenetre.winId()).topLeft(), fenetre.mapToGlobal(QPoint(0, 0)), 5000);
+}
+
+void tst_BureauEcran::plusGrandeQueLEcranResteAtteignable()
+{
+    // The main window at 200 % on a 1280 x 1024 screen is 1584 x 1132 device pixels: centred, its
+    // top left would lie off the screen, out of reach without a caption bar to drag.
+    const QRect libre = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget fenetre;
+    fenetre.setWindowTitle(QStringLiteral("Grande"));
+    fenetre.setFixedSize(libre.width() + 300, libre.height() + 100);
+    CentrerSurEcran(fenetre);
+    fenetre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
+    QTRY_VERIFY_WITH_TIMEOUT(!BureauX::margesDuCadre(fenetre.winId()).isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(BureauX::cadreExterieur(fenetre.winId()).topLeft(), libre.topLeft(), 5000);
 }
 
 KORVELIN_BUREAU_MAIN(QApplication, tst_BureauEcran)
