@@ -3,7 +3,6 @@
 #include "Affichage.h"
 #include "Application.h"
 #include "ApresPremierePeinture.h"
-#include "Ecran.h"
 #include "Formules.h"
 #include "Impression.h"
 #include "LigneDeCommande.h"
@@ -55,7 +54,6 @@ int Korvelin(int argc, char *argv[])
     // The command line writes the report's page without a window, and needs no display.
     if (DemandeLigneDeCommande(argc, argv))
         return ExecuterLigneDeCommande(argc, argv);
-    ChoisirLaPlateforme();
     std::optional<GardeAffichage> garde(std::in_place, argc > 0 ? argv[0] : nullptr);
     TApplication application(argc, argv);
     garde.reset();

@@ -126,10 +126,3 @@ bool SurWayland()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
-
-void ChoisirLaPlateforme()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return;
-    qputenv("QT_QPA_PLATFORM", "wayland;xcb"); // Qt tries them in this order
-}

@@ -13,8 +13,3 @@ void CentrerSurEcran(QWidget &fenetre);
 // True when the program runs on a Wayland compositor (Qt's wayland platform), where a window
 // cannot place itself and the compositor draws no caption bar.
 bool SurWayland();
-
-// Before the application object exists: on a Wayland session (WAYLAND_DISPLAY set) where no
-// platform was asked for (QT_QPA_PLATFORM), the program runs natively on the compositor, with
-// X11 (XWayland) as the fallback when Qt's wayland plugin is missing or cannot connect.
-void ChoisirLaPlateforme();
