@@ -76,14 +76,6 @@ QList<MotPdf> MotsDuGraphique(const QList<MotPdf> &mots)
     return dedans;
 }
 
-QStringList Textes(const QList<MotPdf> &mots)
-{
-    QStringList textes;
-    for (const MotPdf &m : mots)
-        textes << m.texte;
-    return textes;
-}
-
 } // namespace
 
 class tst_Impression : public QObject

@@ -119,14 +119,6 @@ QString ImprimerSansEchec(CupsPrive &cups)
     return cups.attendreTravail();
 }
 
-QStringList Textes(const QList<MotPdf> &mots)
-{
-    QStringList textes;
-    for (const MotPdf &m : mots)
-        textes << m.texte;
-    return textes;
-}
-
 } // namespace
 
 class tst_ImpressionFiles : public QObject

@@ -152,3 +152,11 @@ QList<ImagePdf> ImagesPdf(const QString &chemin, int page)
     }
     return images;
 }
+
+QStringList Textes(const QList<MotPdf> &mots)
+{
+    QStringList textes;
+    for (const MotPdf &m : mots)
+        textes << m.texte;
+    return textes;
+}

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,8 @@ int PagesPdf(const QString &chemin);
 QSizeF TaillePagePts(const QString &chemin);
 // The words of one page (1 is the first), in reading order; empty on error.
 QList<MotPdf> MotsPdf(const QString &chemin, int page = 1);
+// The words' texts alone, in reading order.
+QStringList Textes(const QList<MotPdf> &mots);
 
 // One raster picture of a page as pdfimages -list gives it: its pixels and its resolution on
 // the page, from which its printed size follows.
