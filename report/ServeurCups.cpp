@@ -1,7 +1,6 @@
 #include "ServeurCups.h"
 
-#include <cups/cups.h>
-#include <cups/pwg.h>
+#include "BibliothequeCups.h"
 
 #include <array>
 #include <memory>
@@ -20,6 +19,12 @@ constexpr int kEtatArrete = 5;   // IPP printer-state "stopped"
 constexpr int kTravailAnnule = 7; // IPP job-state "canceled"; 8 is "aborted", 9 "completed"
 constexpr int kTravailAbandonne = 8;
 
+// The library's functions; only called once `charger()` has found them.
+const BibliothequeCups &cups()
+{
+    return *BibliothequeCups::charger();
+}
+
 struct Attente
 {
     QDeadlineTimer limite;
@@ -34,24 +39,24 @@ int continuerAttente(http_t *, void *donnees)
 
 struct FermerConnexion
 {
-    void operator()(http_t *http) const { httpClose(http); }
+    void operator()(http_t *http) const { cups().httpClose(http); }
 };
 using Connexion = std::unique_ptr<http_t, FermerConnexion>;
 struct LibererIpp
 {
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t *ipp) const { cups().ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, LibererIpp>;
 
 QString derniereErreur()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    return QString::fromUtf8(cups().cupsLastErrorString());
 }
 
 // Whether the last request failed for want of an answer rather than by the server's word.
 bool sansReponse()
 {
-    const ipp_status_t statut = cupsLastError();
+    const ipp_status_t statut = cups().cupsLastError();
     return statut == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || statut == IPP_STATUS_ERROR_INTERNAL
         || statut == IPP_STATUS_ERROR_TIMEOUT;
 }
@@ -70,44 +75,45 @@ Connexion connecter(Attente &attente, ServeurCups::Reponse &echecConnexion)
 {
     int annuler = 0;
     const int msec = int(std::max<qint64>(1, attente.limite.remainingTime()));
-    Connexion http(httpConnect2(cupsServer(), ippPort(), nullptr, kToutesFamilles, cupsEncryption(), 1, msec, &annuler));
+    Connexion http(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, kToutesFamilles,
+                                       cups().cupsEncryption(), 1, msec, &annuler));
     if (!http) {
         echecConnexion = echec(attente.limite.hasExpired() ? ServeurCups::Issue::ServeurMuet
                                                             : ServeurCups::Issue::ServeurAbsent,
                                derniereErreur());
         return {};
     }
-    httpSetTimeout(http.get(), kTrancheAttenteS, continuerAttente, &attente);
+    cups().httpSetTimeout(http.get(), kTrancheAttenteS, continuerAttente, &attente);
     return http;
 }
 
 QByteArray uriImprimante(const QString &nom)
 {
     std::array<char, HTTP_MAX_URI> uri{};
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", 0,
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", 0,
                      "/printers/%s", nom.toUtf8().constData());
     return QByteArray(uri.data());
 }
 
 Ipp demander(http_t *http, ipp_op_t operation, const QByteArray &uri, std::initializer_list<const char *> attributs)
 {
-    ipp_t *requete = ippNewRequest(operation);
+    ipp_t *requete = cups().ippNewRequest(operation);
     if (!uri.isEmpty())
-        ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-    ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributs.size()),
+        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+    cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+    cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributs.size()),
                   nullptr, attributs.begin());
-    return Ipp(cupsDoRequest(http, requete, "/")); // cupsDoRequest frees the request
+    return Ipp(cups().cupsDoRequest(http, requete, "/")); // cupsDoRequest frees the request
 }
 
 bool contient(ipp_attribute_t *attribut, const char *valeur)
 {
-    return attribut && ippContainsString(attribut, valeur);
+    return attribut && cups().ippContainsString(attribut, valeur);
 }
 
 QSizeF tailleMm(const char *pwg)
 {
-    const pwg_media_t *media = pwg ? pwgMediaForPWG(pwg) : nullptr;
+    const pwg_media_t *media = pwg ? cups().pwgMediaForPWG(pwg) : nullptr;
     if (!media)
         return {};
     return QSizeF(media->width / 100.0, media->length / 100.0); // hundredths of a millimetre
@@ -119,14 +125,16 @@ void AnnulerTravailAbandonne(http_t *http, const QByteArray &file, int travail)
 {
     static const std::atomic_bool jamais{false};
     Attente attente{QDeadlineTimer(kDelaiAnnulationMs), &jamais};
-    httpSetTimeout(http, kTrancheAttenteS, continuerAttente, &attente);
-    cupsCancelJob2(http, file.constData(), travail, 0);
+    cups().httpSetTimeout(http, kTrancheAttenteS, continuerAttente, &attente);
+    cups().cupsCancelJob2(http, file.constData(), travail, 0);
 }
 
 } // namespace
 
 ServeurCups::Reponse ServeurCups::chercherImprimante(QDeadlineTimer limite, const std::atomic_bool &abandon)
 {
+    if (!BibliothequeCups::charger())
+        return echec(Issue::BibliothequeAbsente, BibliothequeCups::erreur());
     Attente attente{limite, &abandon};
     Reponse r;
     Connexion http = connecter(attente, r);
@@ -134,49 +142,50 @@ ServeurCups::Reponse ServeurCups::chercherImprimante(QDeadlineTimer limite, cons
         return r;
 
     // The user's default first (their own lpoptions, LPDEST, PRINTER), else the server's.
-    cups_dest_t *defaut = cupsGetNamedDest(http.get(), nullptr, nullptr);
+    cups_dest_t *defaut = cups().cupsGetNamedDest(http.get(), nullptr, nullptr);
     QString nom;
     if (defaut) {
         nom = QString::fromUtf8(defaut->name);
-        cupsFreeDests(1, defaut);
+        cups().cupsFreeDests(1, defaut);
     }
     if (attente.limite.hasExpired() || abandon)
         return echec(Issue::ServeurMuet);
     if (nom.isEmpty()) {
-        if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND
-            && sansReponse())
+        const ipp_status_t statut = cups().cupsLastError();
+        if (statut > IPP_STATUS_OK_EVENTS_COMPLETE && statut != IPP_STATUS_ERROR_NOT_FOUND && sansReponse())
             return echec(Issue::ServeurMuet, derniereErreur());
         const Ipp files = demander(http.get(), IPP_OP_CUPS_GET_PRINTERS, {}, {"printer-name"});
         if (!files)
             return echec(attente.limite.hasExpired() ? Issue::ServeurMuet : Issue::ServeurAbsent, derniereErreur());
-        return echec(ippFindAttribute(files.get(), "printer-name", IPP_TAG_NAME) ? Issue::SansDefaut
+        return echec(cups().ippFindAttribute(files.get(), "printer-name", IPP_TAG_NAME) ? Issue::SansDefaut
                                                                                  : Issue::AucuneImprimante);
     }
 
     const Ipp attributs = demander(http.get(), IPP_OP_GET_PRINTER_ATTRIBUTES, uriImprimante(nom),
                                    {"printer-is-accepting-jobs", "printer-state", "media-supported",
                                     "media-default", "media-source-supported"});
-    if (!attributs || cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (!attributs || cups().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
         return echec(attente.limite.hasExpired() || abandon ? Issue::ServeurMuet : Issue::Refus, derniereErreur());
 
     r.file.nom = nom;
-    ipp_attribute_t *accepte = ippFindAttribute(attributs.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    r.file.accepte = !accepte || ippGetBoolean(accepte, 0);
-    ipp_attribute_t *etat = ippFindAttribute(attributs.get(), "printer-state", IPP_TAG_ENUM);
-    r.file.arretee = etat && ippGetInteger(etat, 0) == kEtatArrete;
-    r.file.sourceAuto = contient(ippFindAttribute(attributs.get(), "media-source-supported", IPP_TAG_ZERO), "auto");
+    ipp_attribute_t *accepte = cups().ippFindAttribute(attributs.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    r.file.accepte = !accepte || cups().ippGetBoolean(accepte, 0);
+    ipp_attribute_t *etat = cups().ippFindAttribute(attributs.get(), "printer-state", IPP_TAG_ENUM);
+    r.file.arretee = etat && cups().ippGetInteger(etat, 0) == kEtatArrete;
+    r.file.sourceAuto
+        = contient(cups().ippFindAttribute(attributs.get(), "media-source-supported", IPP_TAG_ZERO), "auto");
 
-    ipp_attribute_t *papiers = ippFindAttribute(attributs.get(), "media-supported", IPP_TAG_ZERO);
-    ipp_attribute_t *defautPapier = ippFindAttribute(attributs.get(), "media-default", IPP_TAG_ZERO);
+    ipp_attribute_t *papiers = cups().ippFindAttribute(attributs.get(), "media-supported", IPP_TAG_ZERO);
+    ipp_attribute_t *defautPapier = cups().ippFindAttribute(attributs.get(), "media-default", IPP_TAG_ZERO);
     const char *papier = nullptr;
     if (!papiers || contient(papiers, kA4))
         papier = kA4;
-    else if (defautPapier && tailleMm(ippGetString(defautPapier, 0, nullptr)).isValid())
-        papier = ippGetString(defautPapier, 0, nullptr);
+    else if (defautPapier && tailleMm(cups().ippGetString(defautPapier, 0, nullptr)).isValid())
+        papier = cups().ippGetString(defautPapier, 0, nullptr);
     else
-        for (int i = 0; i < ippGetCount(papiers) && !papier; ++i)
-            if (tailleMm(ippGetString(papiers, i, nullptr)).isValid())
-                papier = ippGetString(papiers, i, nullptr);
+        for (int i = 0; i < cups().ippGetCount(papiers) && !papier; ++i)
+            if (tailleMm(cups().ippGetString(papiers, i, nullptr)).isValid())
+                papier = cups().ippGetString(papiers, i, nullptr);
     if (!papier)
         papier = kA4; // a printer that names no paper Qt knows gets the page as it is made
     r.file.media = papier;
@@ -187,6 +196,11 @@ ServeurCups::Reponse ServeurCups::chercherImprimante(QDeadlineTimer limite, cons
 ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pdf, const QString &titre,
                                           QDeadlineTimer limite, const std::atomic_bool &abandon)
 {
+    if (!BibliothequeCups::charger()) {
+        Reponse r = echec(Issue::BibliothequeAbsente, BibliothequeCups::erreur());
+        r.file = file;
+        return r;
+    }
     Attente attente{limite, &abandon};
     Reponse r;
     r.file = file;
@@ -198,19 +212,19 @@ ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pd
     // copies, landscape, the manual feed) would otherwise apply to this job.
     cups_option_t *options = nullptr;
     int nombre = 0;
-    nombre = cupsAddOption("copies", "1", nombre, &options);
-    nombre = cupsAddIntegerOption("orientation-requested", kPortrait, nombre, &options);
-    nombre = cupsAddOption("sides", "one-sided", nombre, &options);
-    nombre = cupsAddOption("media", file.media.constData(), nombre, &options);
+    nombre = cups().cupsAddOption("copies", "1", nombre, &options);
+    nombre = cups().cupsAddIntegerOption("orientation-requested", kPortrait, nombre, &options);
+    nombre = cups().cupsAddOption("sides", "one-sided", nombre, &options);
+    nombre = cups().cupsAddOption("media", file.media.constData(), nombre, &options);
     // The page is made for this paper: a filter must not fit it to the sheet.
-    nombre = cupsAddOption("print-scaling", "none", nombre, &options);
+    nombre = cups().cupsAddOption("print-scaling", "none", nombre, &options);
     if (file.sourceAuto)
-        nombre = cupsAddOption("media-source", "auto", nombre, &options);
+        nombre = cups().cupsAddOption("media-source", "auto", nombre, &options);
 
     const QByteArray nom = file.nom.toUtf8();
     const QByteArray nomTravail = titre.toUtf8();
-    const int travail = cupsCreateJob(http.get(), nom.constData(), nomTravail.constData(), nombre, options);
-    cupsFreeOptions(nombre, options);
+    const int travail = cups().cupsCreateJob(http.get(), nom.constData(), nomTravail.constData(), nombre, options);
+    cups().cupsFreeOptions(nombre, options);
     if (travail == 0) {
         const bool muet = attente.limite.hasExpired() || abandon;
         r.issue = muet ? Issue::ServeurMuet : Issue::Refus;
@@ -224,17 +238,17 @@ ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pd
         return r;
     }
 
-    bool ok = cupsStartDocument(http.get(), nom.constData(), travail, nomTravail.constData(), CUPS_FORMAT_PDF, 1)
+    bool ok = cups().cupsStartDocument(http.get(), nom.constData(), travail, nomTravail.constData(), CUPS_FORMAT_PDF, 1)
         == HTTP_STATUS_CONTINUE;
-    ok = ok && cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
-    const ipp_status_t fin = cupsFinishDocument(http.get(), nom.constData());
+    ok = ok && cups().cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
+    const ipp_status_t fin = cups().cupsFinishDocument(http.get(), nom.constData());
     if (!ok || fin > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const bool muet = attente.limite.hasExpired() || abandon;
         const QString detail = derniereErreur();
         if (muet)
             AnnulerTravailAbandonne(http.get(), nom, travail);
         else
-            cupsCancelJob2(http.get(), nom.constData(), travail, 0);
+            cups().cupsCancelJob2(http.get(), nom.constData(), travail, 0);
         r.issue = muet ? Issue::ServeurMuet : Issue::Refus;
         r.detail = detail;
         return r;
@@ -249,18 +263,18 @@ ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pd
     // A server that cannot keep the document (its spool cannot be written) may take it and
     // then drop the job at once: ask for its state before saying it is queued.
     const QByteArray uriTravail = QByteArray("ipp://localhost/jobs/") + QByteArray::number(travail);
-    ipp_t *requete = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uriTravail.constData());
-    ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t *requete = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uriTravail.constData());
+    cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
     const char *demandes[] = {"job-state", "job-state-message"};
-    ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, demandes);
-    const Ipp etat(cupsDoRequest(http.get(), requete, "/"));
-    if (ipp_attribute_t *e = etat ? ippFindAttribute(etat.get(), "job-state", IPP_TAG_ENUM) : nullptr) {
-        const int valeur = ippGetInteger(e, 0);
+    cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, demandes);
+    const Ipp etat(cups().cupsDoRequest(http.get(), requete, "/"));
+    if (ipp_attribute_t *e = etat ? cups().ippFindAttribute(etat.get(), "job-state", IPP_TAG_ENUM) : nullptr) {
+        const int valeur = cups().ippGetInteger(e, 0);
         if (valeur == kTravailAnnule || valeur == kTravailAbandonne) {
-            ipp_attribute_t *message = ippFindAttribute(etat.get(), "job-state-message", IPP_TAG_TEXT);
+            ipp_attribute_t *message = cups().ippFindAttribute(etat.get(), "job-state-message", IPP_TAG_TEXT);
             r.issue = Issue::Refus;
-            r.detail = message ? QString::fromUtf8(ippGetString(message, 0, nullptr)) : QString();
+            r.detail = message ? QString::fromUtf8(cups().ippGetString(message, 0, nullptr)) : QString();
         }
     }
     return r;

@@ -7,15 +7,16 @@
 
 #include <atomic>
 
-// The print server seen through its own protocol (IPP over libcups): which printer is the
-// default, what paper it takes and whether it accepts jobs, then one PDF job with every option
-// stated. Each call blocks, so it is meant to run off the interface thread; it gives up at its
+// The print server seen through its own protocol (IPP over libcups, loaded at the first call):
+// which printer is the default, what paper it takes and whether it accepts jobs, then one PDF job
+// with every option stated. Each call blocks, so it is meant to run off the interface thread; it gives up at its
 // deadline or as soon as `abandon` is set, so that a hung server never holds it for long.
 class ServeurCups
 {
 public:
     enum class Issue {
         Ok,
+        BibliothequeAbsente, // libcups cannot be loaded (not installed, or lacking a function)
         ServeurAbsent,    // nothing listens where the server should be
         ServeurMuet,      // the server took the connection but does not answer
         AucuneImprimante, // the server has no queue

@@ -71,6 +71,8 @@ std::string Raison(const ServeurCups::Reponse &r)
     const QString nom = r.file.nom;
     switch (r.issue) {
     case ServeurCups::Issue::Ok: break;
+    case ServeurCups::Issue::BibliothequeAbsente:
+        return "La bibliothèque d'impression libcups n'a pas pu être chargée : le rapport n'a pas été imprimé";
     case ServeurCups::Issue::ServeurAbsent:
         return "Le serveur d'impression n'est pas en marche : le rapport n'a pas été imprimé";
     case ServeurCups::Issue::ServeurMuet:
