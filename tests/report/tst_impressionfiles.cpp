@@ -54,25 +54,6 @@ void Cliquer(QWidget *modal, const QString &texte)
     QFAIL(qPrintable(QStringLiteral("no button %1").arg(texte)));
 }
 
-// Runs `action` on the next file dialog on screen, polling from the event loop.
-void SurProchainDialogueFichier(std::function<void(QFileDialog *)> action)
-{
-    auto *minuterie = new QTimer(qApp);
-    auto horloge = std::make_shared<QElapsedTimer>();
-    horloge->start();
-    QObject::connect(minuterie, &QTimer::timeout, minuterie, [=] {
-        auto *dialogue = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!(dialogue && dialogue->isVisible()) && horloge->elapsed() < kBorneMs)
-            return;
-        minuterie->deleteLater();
-        minuterie->stop();
-        if (dialogue)
-            action(dialogue);
-        else
-            qWarning("no file dialog appeared");
-    });
-    minuterie->start(10);
-}
 
 // One click on Imprimer through the event loop, answered "&Oui"; the box that follows is read
 // and answered with `reponse` ("&Non", "&Oui" or "OK"), a file dialog after it with `dialogue`.
@@ -99,7 +80,7 @@ Suite Imprimer(const QString &reponse, std::function<void(QFileDialog *)> dialog
             for (QAbstractButton *b : message->buttons())
                 suite->boutons += b->text() + u' ';
             if (dialogue)
-                SurProchainDialogueFichier(dialogue);
+                Support::SurProchainModalDe<QFileDialog>(dialogue);
             Cliquer(boite, reponse);
         }, int(kBorneMs * 2));
         horloge->start();

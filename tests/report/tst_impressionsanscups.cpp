@@ -13,12 +13,10 @@
 #include "TXiButton.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -34,25 +32,6 @@ void Cliquer(QWidget *modal, const QString &texte)
     qWarning("no button %s", qPrintable(texte));
 }
 
-// Runs `action` on the next file dialog on screen, polling from the event loop.
-void SurProchainDialogueFichier(std::function<void(QFileDialog *)> action)
-{
-    auto *minuterie = new QTimer(qApp);
-    auto horloge = std::make_shared<QElapsedTimer>();
-    horloge->start();
-    QObject::connect(minuterie, &QTimer::timeout, minuterie, [=] {
-        auto *dialogue = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!(dialogue && dialogue->isVisible()) && horloge->elapsed() < kBorneMs)
-            return;
-        minuterie->stop();
-        minuterie->deleteLater();
-        if (dialogue)
-            action(dialogue);
-        else
-            qWarning("no file dialog appeared");
-    });
-    minuterie->start(10);
-}
 
 } // namespace
 
@@ -83,10 +62,10 @@ private slots:
             Support::SurProchainModal([&](QWidget *question) {
                 Support::SurProchainModal([&](QWidget *boite) {
                     erreur = qobject_cast<QMessageBox *>(boite)->text();
-                    SurProchainDialogueFichier([&](QFileDialog *dialogue) {
+                    Support::SurProchainModalDe<QFileDialog>([&](QFileDialog *dialogue) {
                         chemin = dialogue->selectedFiles().value(0); // the name it proposes
                         static_cast<QDialog *>(dialogue)->accept();
-                    });
+                    }, kBorneMs);
                     Cliquer(boite, QStringLiteral("&Oui"));
                 });
                 Cliquer(question, QStringLiteral("&Oui"));

@@ -12,13 +12,19 @@ namespace Support {
 
 void SurProchainModal(std::function<void(QWidget *)> action, int delaiMs)
 {
+    SurProchainModalSi([](QWidget *) { return true; }, std::move(action), delaiMs);
+}
+
+void SurProchainModalSi(std::function<bool(QWidget *)> accepte, std::function<void(QWidget *)> action,
+                        int delaiMs)
+{
     auto *minuterie = new QTimer(qApp);
     auto *horloge = new QElapsedTimer;
     horloge->start();
     minuterie->setInterval(10);
     QObject::connect(minuterie, &QTimer::timeout, minuterie, [=]() {
         QWidget *modal = QApplication::activeModalWidget();
-        const bool trouve = modal && modal->isVisible();
+        const bool trouve = modal && modal->isVisible() && accepte(modal);
         if (!trouve && horloge->elapsed() <= delaiMs)
             return;
         minuterie->stop();

@@ -2,10 +2,10 @@
 
 #include <QKeySequence>
 #include <QPoint>
+#include <QWidget>
 #include <functional>
 
 class QDialog;
-class QWidget;
 
 namespace Support {
 
@@ -13,6 +13,19 @@ namespace Support {
 // code under test), polling from the event loop so the test never blocks.
 // Gives up after `delaiMs` so a missed dialog fails the test instead of hanging it.
 void SurProchainModal(std::function<void(QWidget *)> action, int delaiMs = 5000);
+
+// The same for the next modal widget that `accepte` takes, passing by others (the question that
+// opens a file dialog, for instance).
+void SurProchainModalSi(std::function<bool(QWidget *)> accepte, std::function<void(QWidget *)> action,
+                        int delaiMs = 5000);
+
+// The same for the next modal widget of the class T.
+template <class T>
+void SurProchainModalDe(std::function<void(T *)> action, int delaiMs = 5000)
+{
+    SurProchainModalSi([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
+                       [action](QWidget *w) { action(qobject_cast<T *>(w)); }, delaiMs);
+}
 
 // Presses one key in the next modal widget.
 void TaperDansProchainModal(int touche);
