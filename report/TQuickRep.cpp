@@ -66,10 +66,10 @@ std::optional<ServeurCups::Reponse> SansBloquer(Echange echange, QDeadlineTimer 
 }
 
 // Why a page did not reach the printer, in the words the user reads.
-std::string Raison(const ServeurCups::Reponse &r)
+std::string Raison(ServeurCups::Issue issue, const ServeurCups::File &file = {})
 {
-    const QString nom = r.file.nom;
-    switch (r.issue) {
+    const QString nom = file.nom;
+    switch (issue) {
     case ServeurCups::Issue::Ok: break;
     case ServeurCups::Issue::BibliothequeAbsente:
         return "La bibliothèque d'impression libcups n'a pas pu être chargée : le rapport n'a pas été imprimé";
@@ -82,7 +82,7 @@ std::string Raison(const ServeurCups::Reponse &r)
     case ServeurCups::Issue::SansDefaut:
         return "Aucune imprimante par défaut sélectionnée";
     case ServeurCups::Issue::Refus:
-        if (!r.file.accepte)
+        if (!file.accepte)
             return Utf8(QStringLiteral("L'imprimante %1 refuse les travaux d'impression : le rapport n'a pas été imprimé")
                             .arg(nom));
         // The server's own words (libcups' texts of HTTP statuses) would mislead more than help.
@@ -125,11 +125,11 @@ void TQuickRep::Print()
         [limite](const std::atomic_bool &abandon) { return ServeurCups::chercherImprimante(limite, abandon); },
         limite);
     if (!recherche)
-        throw EPrinter(Raison({ServeurCups::Issue::ServeurMuet}));
+        throw EPrinter(Raison(ServeurCups::Issue::ServeurMuet));
     if (recherche->issue == ServeurCups::Issue::SansDefaut)
-        throw EAucuneImprimanteParDefaut(Raison(*recherche));
+        throw EAucuneImprimanteParDefaut(Raison(recherche->issue, recherche->file));
     if (recherche->issue != ServeurCups::Issue::Ok)
-        throw EPrinter(Raison(*recherche));
+        throw EPrinter(Raison(recherche->issue, recherche->file));
     ServeurCups::File file = recherche->file;
 
     // The page is made for the paper the printer has: on a printer without A4 the items keep
@@ -138,7 +138,7 @@ void TQuickRep::Print()
     if (page.isEmpty())
         return;
     if (!file.accepte) // said before a job is even asked for
-        throw EPrinter(Raison({ServeurCups::Issue::Refus, {}, file}));
+        throw EPrinter(Raison(ServeurCups::Issue::Refus, file));
 
     const QString titre = m_reportTitle;
     const std::optional<ServeurCups::Reponse> envoi = SansBloquer(
@@ -147,9 +147,9 @@ void TQuickRep::Print()
         },
         limite);
     if (!envoi)
-        throw EPrinter(Raison({ServeurCups::Issue::ServeurMuet}));
+        throw EPrinter(Raison(ServeurCups::Issue::ServeurMuet));
     if (envoi->issue != ServeurCups::Issue::Ok)
-        throw EPrinter(Raison(*envoi));
+        throw EPrinter(Raison(envoi->issue, envoi->file));
     if (file.arretee)
         m_remarque = QStringLiteral("L'imprimante %1 est arrêtée : le rapport attend dans sa file et sera imprimé "
                                     "quand elle sera remise en marche")
