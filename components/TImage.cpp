@@ -39,9 +39,26 @@ double TImage::DensityOfFileName(const QString &file)
     return densite > 0 ? densite : 1.0;
 }
 
-QImage TImage::ReadPicture(const QString &file)
+namespace {
+
+// The pictures read or given so far, by file name.
+QHash<QString, QImage> &ImagesLues()
 {
     static QHash<QString, QImage> lues;
+    return lues;
+}
+
+} // namespace
+
+void TImage::AddDecodedPicture(const QString &file, const QImage &picture)
+{
+    if (!picture.isNull())
+        ImagesLues().insert(file, picture);
+}
+
+QImage TImage::ReadPicture(const QString &file)
+{
+    QHash<QString, QImage> &lues = ImagesLues();
     const auto deja = lues.constFind(file);
     if (deja != lues.cend())
         return *deja;

@@ -28,6 +28,9 @@ public:
     // A picture file decoded in the format its suffix names, once: later calls share the same
     // pixels. No other format is tried, so no image plugin is loaded to probe a PNG file.
     static QImage ReadPicture(const QString &file);
+    // Gives ReadPicture the picture of a file decoded beforehand (at build time): later reads
+    // of that file share its pixels instead of decoding it.
+    static void AddDecodedPicture(const QString &file, const QImage &picture);
 
     bool Transparent() const { return m_transparent; }
     void setTransparent(bool transparent);
