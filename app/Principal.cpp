@@ -30,8 +30,11 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace {
 
@@ -172,9 +175,27 @@ QLabel *CreerEtiquette(QWidget *parent, const LigneEtiquette &ligne)
     return label;
 }
 
+// Whether the font database holds the family itself, under its own name, not an alias of it.
+bool FamilleInstallee(const QString &famille)
+{
+    const QStringList familles = QFontDatabase::families();
+    return std::any_of(familles.cbegin(), familles.cend(), [&famille](const QString &f) {
+        // "Name [Foundry]" when several foundries make it.
+        return f.compare(famille, Qt::CaseInsensitive) == 0
+               || (f.startsWith(famille, Qt::CaseInsensitive) && f.mid(famille.size()).startsWith(u" ["));
+    });
+}
+
 QFont PoliceFenetre()
 {
-    QFont police(QStringLiteral("MS Sans Serif"));
+    // The window's font is a Windows bitmap font. Where it is missing, Liberation Sans stands in
+    // for it (TApplication's substitution): the font is then asked for by that name, and found
+    // at once, without Qt searching the fonts a missing name could fall back to.
+    static const QString famille = !FamilleInstallee(QStringLiteral("MS Sans Serif"))
+                                           && FamilleInstallee(QStringLiteral("Liberation Sans"))
+                                       ? QStringLiteral("Liberation Sans")
+                                       : QStringLiteral("MS Sans Serif");
+    QFont police(famille);
     police.setPixelSize(11); // 8 pt at 96 dpi
     return police;
 }

@@ -17,7 +17,10 @@
 #include "TWavePanel.h"
 #include "TXiButton.h"
 
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -58,6 +61,7 @@ private slots:
     void liensDeContact();
     void champs_data();
     void champs();
+    void policeDeLaFenetreDessineCommeSonNom();
     void boutons_data();
     void boutons();
     void cycleDeTabulation();
@@ -266,6 +270,31 @@ void tst_Principal::champs()
     QCOMPARE(champ->font().pixelSize(), 11);
     if (lectureSeule)
         QCOMPARE(champ->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The window's font, asked for by the name of the font that stands in for "MS Sans Serif",
+// draws every text as "MS Sans Serif" itself does: the same letters, and the same fallback fonts
+// for the scripts the stand-in lacks.
+void tst_Principal::policeDeLaFenetreDessineCommeSonNom()
+{
+    QFont parSonNom(QStringLiteral("MS Sans Serif"));
+    parSonNom.setPixelSize(11);
+    const auto dessin = [](QFont police) {
+        const QString texte = QString::fromUtf8("MEI\u00dfNER \u00c9lo\u00efse \u05e9\u05dc\u05d5\u05dd "
+                                                "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 \u03a9\u03bc\u03ad\u03b3\u03b1 "
+                                                "\u0416\u044e\u043b\u044c \u2605\u2713\u20ac \u2211\u221a \u0103\u015f\u0163");
+        QImage image(700, 24, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setFont(police);
+        p.drawText(2, 17, texte);
+        return image;
+    };
+    for (const QWidget *w : std::initializer_list<const QWidget *>{m_fenetre, m_fenetre->EditNOM}) {
+        QCOMPARE(w->font().pixelSize(), 11);
+        QCOMPARE(QFontInfo(w->font()).family(), QFontInfo(parSonNom).family());
+        QCOMPARE(dessin(w->font()), dessin(parSonNom));
+    }
 }
 
 void tst_Principal::boutons_data()
