@@ -193,8 +193,8 @@ ServeurCups::Reponse ServeurCups::chercherImprimante(QDeadlineTimer limite, cons
     return r;
 }
 
-ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pdf, const QString &titre,
-                                          QDeadlineTimer limite, const std::atomic_bool &abandon)
+ServeurCups::Reponse ServeurCups::envoyer(const File &file, const std::function<std::optional<QByteArray>()> &document,
+                                          const QString &titre, QDeadlineTimer limite, const std::atomic_bool &abandon)
 {
     if (!BibliothequeCups::charger()) {
         Reponse r = echec(Issue::BibliothequeAbsente, BibliothequeCups::erreur());
@@ -238,9 +238,16 @@ ServeurCups::Reponse ServeurCups::envoyer(const File &file, const QByteArray &pd
         return r;
     }
 
+    const std::optional<QByteArray> pdf = document();
+    if (!pdf || attente.limite.hasExpired() || abandon) {
+        AnnulerTravailAbandonne(http.get(), nom, travail);
+        r.issue = Issue::ServeurMuet;
+        return r;
+    }
+
     bool ok = cups().cupsStartDocument(http.get(), nom.constData(), travail, nomTravail.constData(), CUPS_FORMAT_PDF, 1)
         == HTTP_STATUS_CONTINUE;
-    ok = ok && cups().cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE;
+    ok = ok && cups().cupsWriteRequestData(http.get(), pdf->constData(), size_t(pdf->size())) == HTTP_STATUS_CONTINUE;
     const ipp_status_t fin = cups().cupsFinishDocument(http.get(), nom.constData());
     if (!ok || fin > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const bool muet = attente.limite.hasExpired() || abandon;

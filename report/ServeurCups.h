@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 // The print server seen through its own protocol (IPP over libcups, loaded at the first call):
 // which printer is the default, what paper it takes and whether it accepts jobs, then one PDF job
@@ -47,8 +49,10 @@ public:
     // else the printer's own default paper.
     static Reponse chercherImprimante(QDeadlineTimer limite, const std::atomic_bool &abandon);
 
-    // Queues `pdf` on `file` as one job named `titre`: one copy, portrait, one-sided, the
-    // paper of `file`, automatic paper source where the printer has one, no scaling.
-    static Reponse envoyer(const File &file, const QByteArray &pdf, const QString &titre, QDeadlineTimer limite,
-                           const std::atomic_bool &abandon);
+    // Queues one PDF job named `titre` on `file`: one copy, portrait, one-sided, the paper of
+    // `file`, automatic paper source where the printer has one, no scaling. The job is created
+    // first; `document` is then asked for the page, and may wait for it to be made (nothing: the
+    // page will not come, and the job is cancelled).
+    static Reponse envoyer(const File &file, const std::function<std::optional<QByteArray>()> &document,
+                           const QString &titre, QDeadlineTimer limite, const std::atomic_bool &abandon);
 };

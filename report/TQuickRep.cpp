@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,38 +34,130 @@ std::string Utf8(const QString &texte)
     return texte.toStdString();
 }
 
-// Runs one blocking exchange with the print server on a thread of its own while the calling
-// thread's events go on (the windows repaint, the wave strip moves). Nothing when the exchange
-// has not ended by the deadline; it is then told to give up, and ends on its own soon after.
-template <class Echange>
-std::optional<ServeurCups::Reponse> SansBloquer(Echange echange, QDeadlineTimer limite)
+// The exchange with the print server, on a thread of its own while the interface thread makes
+// the page and its events go on (the windows repaint, the wave strip moves): the thread looks the
+// printer up and creates the job, then waits for the page to send it. Each side tells the other
+// under the lock; the interface, told by a call queued to its own thread, waits in an event loop.
+class EchangeAvecLeServeur
 {
-    struct Partage
+public:
+    // Starts the thread. `limite` bounds every step of the exchange.
+    static std::shared_ptr<EchangeAvecLeServeur> demarrer(const QString &titre, QDeadlineTimer limite)
     {
-        std::atomic_bool abandon{false};
-        std::mutex verrou;
-        std::optional<ServeurCups::Reponse> reponse;
-    };
-    const auto partage = std::make_shared<Partage>();
-    QThread *fil = QThread::create([partage, echange] {
-        ServeurCups::Reponse reponse = echange(partage->abandon);
-        const std::lock_guard garde(partage->verrou);
-        partage->reponse = std::move(reponse);
-    });
-    QEventLoop boucle;
-    QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
-    QObject::connect(fil, &QThread::finished, &boucle, &QEventLoop::quit);
-    QTimer delai;
-    delai.setSingleShot(true);
-    delai.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&delai, &QTimer::timeout, &boucle, &QEventLoop::quit);
-    delai.start(int(std::max<qint64>(0, limite.remainingTime())));
-    fil->start();
-    boucle.exec();
-    partage->abandon = true;
-    const std::lock_guard garde(partage->verrou);
-    return partage->reponse;
-}
+        auto echange = std::shared_ptr<EchangeAvecLeServeur>(new EchangeAvecLeServeur(limite));
+        echange->m_soi = echange;
+        QThread *fil = QThread::create([echange, titre] { echange->executer(titre); });
+        QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
+        fil->start();
+        return echange;
+    }
+
+    // The printer the server describes, or nothing if it has not answered by the deadline.
+    std::optional<ServeurCups::Reponse> recherche()
+    {
+        return attendre([this] { return m_recherche; });
+    }
+    // The job's outcome once the page is given, or nothing if it has not ended by the deadline.
+    std::optional<ServeurCups::Reponse> envoi(const QByteArray &page)
+    {
+        {
+            const std::lock_guard garde(m_verrou);
+            m_page = page;
+        }
+        m_signal.notify_all();
+        return attendre([this] { return m_envoi; });
+    }
+    // The interface gives up: no page will come, and a job already created is cancelled.
+    void abandonner()
+    {
+        {
+            const std::lock_guard garde(m_verrou);
+            m_abandon = true;
+        }
+        m_signal.notify_all();
+    }
+
+private:
+    explicit EchangeAvecLeServeur(QDeadlineTimer limite)
+        : m_limite(limite)
+    {
+    }
+
+    void executer(const QString &titre)
+    {
+        const ServeurCups::Reponse recherche = ServeurCups::chercherImprimante(m_limite, m_abandon);
+        publier([&] { m_recherche = recherche; });
+        // A queue that refuses jobs is said so before a job is even asked for.
+        if (recherche.issue != ServeurCups::Issue::Ok || !recherche.file.accepte)
+            return;
+        ServeurCups::Reponse envoi = ServeurCups::envoyer(
+            recherche.file, [this] { return attendrePage(); }, titre, m_limite, m_abandon);
+        publier([&] { m_envoi = std::move(envoi); });
+    }
+
+    std::optional<QByteArray> attendrePage()
+    {
+        std::unique_lock garde(m_verrou);
+        m_signal.wait_until(garde, m_limite.deadline<std::chrono::steady_clock>(),
+                            [this] { return m_page.has_value() || m_abandon; });
+        if (m_abandon)
+            return std::nullopt;
+        return m_page;
+    }
+
+    // Records an answer, then wakes the interface thread if it is waiting.
+    template <class Ecrire>
+    void publier(Ecrire ecrire)
+    {
+        {
+            const std::lock_guard garde(m_verrou);
+            ecrire();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [echange = m_soi.lock()] {
+                if (echange && echange->m_boucle)
+                    echange->m_boucle->quit();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Runs the interface thread's events until `reponse` gives an answer or the deadline passes.
+    // An answer recorded before the loop runs is seen by the test before each run; one recorded
+    // later queues the call that ends the run.
+    template <class Lire>
+    std::optional<ServeurCups::Reponse> attendre(Lire reponse)
+    {
+        QEventLoop boucle;
+        QTimer delai;
+        delai.setSingleShot(true);
+        delai.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&delai, &QTimer::timeout, &boucle, &QEventLoop::quit);
+        delai.start(int(std::max<qint64>(0, m_limite.remainingTime())));
+        m_boucle = &boucle;
+        const auto fin = qScopeGuard([this] { m_boucle = nullptr; });
+        for (;;) {
+            {
+                const std::lock_guard garde(m_verrou);
+                if (const std::optional<ServeurCups::Reponse> &r = reponse(); r)
+                    return r;
+            }
+            if (m_limite.hasExpired())
+                return std::nullopt;
+            boucle.exec();
+        }
+    }
+
+    const QDeadlineTimer m_limite;
+    std::mutex m_verrou;
+    std::condition_variable m_signal;
+    std::atomic_bool m_abandon{false};
+    std::optional<ServeurCups::Reponse> m_recherche;
+    std::optional<QByteArray> m_page;
+    std::optional<ServeurCups::Reponse> m_envoi;
+    QEventLoop *m_boucle = nullptr; // the interface thread's, while it waits
+    std::weak_ptr<EchangeAvecLeServeur> m_soi;
+};
 
 // Why a page did not reach the printer, in the words the user reads.
 std::string Raison(ServeurCups::Issue issue, const ServeurCups::File &file = {})
@@ -121,16 +215,19 @@ void TQuickRep::Print()
     m_remarque.clear();
     const QDeadlineTimer limite(kDelaiServeurMs, Qt::PreciseTimer);
 
-    const std::optional<ServeurCups::Reponse> recherche = SansBloquer(
-        [limite](const std::atomic_bool &abandon) { return ServeurCups::chercherImprimante(limite, abandon); },
-        limite);
+    // The printer is looked up first; its job is then created while the page is made here.
+    // However the print ends, the exchange is told to give up, so that a job left without its
+    // page is cancelled.
+    const std::shared_ptr<EchangeAvecLeServeur> echange = EchangeAvecLeServeur::demarrer(m_reportTitle, limite);
+    const auto finEchange = qScopeGuard([&echange] { echange->abandonner(); });
+    const std::optional<ServeurCups::Reponse> recherche = echange->recherche();
     if (!recherche)
         throw EPrinter(Raison(ServeurCups::Issue::ServeurMuet));
     if (recherche->issue == ServeurCups::Issue::SansDefaut)
         throw EAucuneImprimanteParDefaut(Raison(recherche->issue, recherche->file));
     if (recherche->issue != ServeurCups::Issue::Ok)
         throw EPrinter(Raison(recherche->issue, recherche->file));
-    ServeurCups::File file = recherche->file;
+    const ServeurCups::File file = recherche->file;
 
     // The page is made for the paper the printer has: on a printer without A4 the items keep
     // their millimetres from the sheet's corner and what falls beyond the sheet is lost.
@@ -140,12 +237,7 @@ void TQuickRep::Print()
     if (!file.accepte) // said before a job is even asked for
         throw EPrinter(Raison(ServeurCups::Issue::Refus, file));
 
-    const QString titre = m_reportTitle;
-    const std::optional<ServeurCups::Reponse> envoi = SansBloquer(
-        [file, page, titre, limite](const std::atomic_bool &abandon) {
-            return ServeurCups::envoyer(file, page, titre, limite, abandon);
-        },
-        limite);
+    const std::optional<ServeurCups::Reponse> envoi = echange->envoi(page);
     if (!envoi)
         throw EPrinter(Raison(ServeurCups::Issue::ServeurMuet));
     if (envoi->issue != ServeurCups::Issue::Ok)

@@ -17,11 +17,13 @@
 #include "TQRLabel.h"
 #include "TXiButton.h"
 
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -102,6 +104,7 @@ private slots:
     void pagePerimeeRevalidee();
     void apresAnnuler();
     void deuxDemandesDeDonneesEtPasDeSecondeImpression();
+    void sansDonneesAucunTravailNAttend();
     void imprimerPendantLaPageNeDemandeRien();
 
 private:
@@ -477,6 +480,33 @@ void tst_Impression::deuxDemandesDeDonneesEtPasDeSecondeImpression()
     QCOMPARE(demandes, (QList<bool>{true, false}));
     QCOMPARE(m_cups.nombreTravaux(), avant + 1);
     QVERIFY(!rapport.Producing());
+}
+
+// The job is created while the page is made: a report that gives no data (no page) once its job
+// is on the queue leaves it cancelled, not waiting for its document, and prints nothing.
+void tst_Impression::sansDonneesAucunTravailNAttend()
+{
+    TQuickReportImage &rapport = *QuickReportImage;
+    const TQuickRep::TQRNotifyOperationEvent original = rapport.OnNeedData();
+    const int avant = m_cups.nombreTravaux();
+    bool travailCree = false;
+    rapport.setOnNeedData([&](QObject *, bool &moreData) {
+        const QDeadlineTimer limite(1500);
+        while (!travailCree && !limite.hasExpired()) {
+            travailCree = m_cups.nombreTravaux() > avant;
+            if (!travailCree)
+                QThread::msleep(10);
+        }
+        moreData = false;
+    });
+    rapport.Print();
+    rapport.setOnNeedData(original);
+
+    QVERIFY(travailCree);
+    QVERIFY(!rapport.Producing());
+    QCOMPARE(m_cups.nombreTravaux(), avant + 1);
+    QTRY_COMPARE(m_cups.attributsDernierTravail().value(QStringLiteral("job-state")), QStringLiteral("canceled"));
+    QVERIFY(m_cups.attendreTravail(500).isEmpty());
 }
 
 void tst_Impression::imprimerPendantLaPageNeDemandeRien()
