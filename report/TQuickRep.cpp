@@ -123,7 +123,7 @@ private:
     }
 
     // Runs the interface thread's events until `reponse` gives an answer or the deadline passes.
-    // An answer recorded before the loop runs is seen by the test before each run; one recorded
+    // An answer recorded before a run of the loop is seen by the check that precedes it; one recorded
     // later queues the call that ends the run.
     template <class Lire>
     std::optional<ServeurCups::Reponse> attendre(Lire reponse)
