@@ -182,8 +182,7 @@ void tst_AccessibiliteProgramme::boitesLisentTexteEtBoutons()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_AccessibiliteProgramme test;
     return QTest::qExec(&test, argc, argv);

@@ -243,8 +243,7 @@ void tst_Actions::erreurDeConversionArreteValider()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_Actions test;
     return QTest::qExec(&test, argc, argv);

@@ -153,8 +153,7 @@ void tst_Application::changementDeLocaleRelu()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_Application test;
     return QTest::qExec(&test, argc, argv);

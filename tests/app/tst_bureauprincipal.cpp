@@ -7,6 +7,7 @@
 #include "Formules.h"
 #include "Korvelin.h"
 #include "Principal.h"
+#include "Support.h"
 
 #include "TFlatComboBox.h"
 #include "TFlatEdit.h"
@@ -267,8 +268,7 @@ void tst_BureauPrincipal::dateVerifieeAvantLeClic()
 int main(int argc, char *argv[])
 {
     // French settings: the dates are written and read with "/".
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     BureauX bureau;
     if (!bureau.demarrer())
         return 1;

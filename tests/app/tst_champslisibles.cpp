@@ -6,6 +6,7 @@
 // mantissa rounded to the digits that fit.
 #include "Application.h"
 #include "Principal.h"
+#include "Support.h"
 #include "TextesValeurs.h"
 
 #include "TFlatEdit.h"
@@ -296,8 +297,7 @@ void tst_ChampsLisibles::nomTapeMontreSonDebutUneFoisQuitte()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_ChampsLisibles test;
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 // leaving Qt's frames half unwound (checked by LeakSanitizer in the sanitizer build).
 #include "Application.h"
 #include "Principal.h"
+#include "Support.h"
 
 #include "TFlatComboBox.h"
 #include "TFlatEdit.h"
@@ -183,8 +184,7 @@ void tst_Erreurs::aucuneFuiteApresLesErreurs()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_Erreurs test;
     return QTest::qExec(&test, argc, argv);

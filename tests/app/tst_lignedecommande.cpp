@@ -2,6 +2,7 @@
 // French, the page written as a PDF from the options through the window's own handlers, and
 // the exit codes and messages of bad values and of a file that cannot be written.
 #include "LecturePdf.h"
+#include "Support.h"
 
 #include "Application.h"
 #include "Principal.h"
@@ -247,9 +248,7 @@ void tst_LigneDeCommande::fichierNonEcrit()
 
 int main(int argc, char *argv[])
 {
-    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
-        qunsetenv(variable);
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_LigneDeCommande test;
     return QTest::qExec(&test, argc, argv);

@@ -466,8 +466,7 @@ void tst_Principal::vagueAvance()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_Principal test;
     return QTest::qExec(&test, argc, argv);

@@ -542,10 +542,7 @@ void tst_Impression::imprimerPendantLaPageNeDemandeRien()
 
 int main(int argc, char *argv[])
 {
-    // Numbers and dates in the French regional settings the expected texts are written in.
-    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
-        qunsetenv(variable);
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_Impression test;
     return QTest::qExec(&test, argc, argv);

@@ -305,9 +305,7 @@ void tst_ImpressionFiles::pdfNonEcrit()
 
 int main(int argc, char *argv[])
 {
-    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
-        qunsetenv(variable);
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     // A home of its own, with the documents folder where the PDF is proposed.
     QTemporaryDir maison;
     if (!maison.isValid() || !QDir(maison.path()).mkpath(QStringLiteral("Documents")))

@@ -10,6 +10,13 @@
 
 namespace Support {
 
+void ReglagesRegionauxFrancais()
+{
+    for (const char *variable : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANGUAGE"})
+        qunsetenv(variable);
+    qputenv("LANG", "fr_FR.UTF-8");
+}
+
 void SurProchainModal(std::function<void(QWidget *)> action, int delaiMs)
 {
     SurProchainModalSi([](QWidget *) { return true; }, std::move(action), delaiMs);

@@ -9,6 +9,11 @@ class QDialog;
 
 namespace Support {
 
+// Numbers and dates in the French regional settings the tests' expected texts are written in:
+// LANG=fr_FR.UTF-8, with nothing in the environment overriding it. Called before the
+// application is made.
+void ReglagesRegionauxFrancais();
+
 // Runs `action` on the next modal widget that appears (a dialog opened by the
 // code under test), polling from the event loop so the test never blocks.
 // Gives up after `delaiMs` so a missed dialog fails the test instead of hanging it.

@@ -181,8 +181,7 @@ void tst_ActionsFormules::secondValiderMontreLesNouvellesValeurs()
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("LC_ALL");
-    qputenv("LANG", "fr_FR.UTF-8");
+    Support::ReglagesRegionauxFrancais();
     TApplication application(argc, argv);
     tst_ActionsFormules test;
     return QTest::qExec(&test, argc, argv);
