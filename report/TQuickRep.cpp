@@ -38,14 +38,13 @@ std::string Utf8(const QString &texte)
 // the page and its events go on (the windows repaint, the wave strip moves): the thread looks the
 // printer up and creates the job, then waits for the page to send it. Each side tells the other
 // under the lock; the interface, told by a call queued to its own thread, waits in an event loop.
-class EchangeAvecLeServeur
+class EchangeAvecLeServeur : public std::enable_shared_from_this<EchangeAvecLeServeur>
 {
 public:
     // Starts the thread. `limite` bounds every step of the exchange.
     static std::shared_ptr<EchangeAvecLeServeur> demarrer(const QString &titre, QDeadlineTimer limite)
     {
         auto echange = std::shared_ptr<EchangeAvecLeServeur>(new EchangeAvecLeServeur(limite));
-        echange->m_soi = echange;
         QThread *fil = QThread::create([echange, titre] { echange->executer(titre); });
         QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
         fil->start();
@@ -115,8 +114,8 @@ private:
         }
         QMetaObject::invokeMethod(
             qApp,
-            [echange = m_soi.lock()] {
-                if (echange && echange->m_boucle)
+            [echange = shared_from_this()] {
+                if (echange->m_boucle)
                     echange->m_boucle->quit();
             },
             Qt::QueuedConnection);
@@ -156,7 +155,6 @@ private:
     std::optional<QByteArray> m_page;
     std::optional<ServeurCups::Reponse> m_envoi;
     QEventLoop *m_boucle = nullptr; // the interface thread's, while it waits
-    std::weak_ptr<EchangeAvecLeServeur> m_soi;
 };
 
 // Why a page did not reach the printer, in the words the user reads.

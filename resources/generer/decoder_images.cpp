@@ -73,8 +73,12 @@ int main(int argc, char *argv[])
     for (int i = 2; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         const qsizetype egal = argument.indexOf(u'=');
-        if (egal <= 0 || !decoder(i - 2, argument.left(egal), argument.mid(egal + 1), pixels, table))
-            return egal <= 0 ? (echec(QStringLiteral("%1: not PATH=FILE").arg(argument)), 2) : 1;
+        if (egal <= 0) {
+            echec(QStringLiteral("%1: not PATH=FILE").arg(argument));
+            return 2;
+        }
+        if (!decoder(i - 2, argument.left(egal), argument.mid(egal + 1), pixels, table))
+            return 1;
     }
 
     QByteArray source = "// Made at build time by korvelin_decoder_images from the pictures of resources/.\n"
@@ -90,7 +94,9 @@ int main(int argc, char *argv[])
               "} // namespace Ressources\n";
 
     QSaveFile sortie(QString::fromLocal8Bit(argv[1]));
-    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(source) != source.size() || !sortie.commit())
-        return echec(QStringLiteral("%1: %2").arg(sortie.fileName(), sortie.errorString())), 1;
+    if (!sortie.open(QIODevice::WriteOnly) || sortie.write(source) != source.size() || !sortie.commit()) {
+        echec(QStringLiteral("%1: %2").arg(sortie.fileName(), sortie.errorString()));
+        return 1;
+    }
     return 0;
 }
