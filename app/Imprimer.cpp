@@ -2,8 +2,8 @@
 #include "Principal.h"
 
 #include "Dialogues.h"
-#include "EPrinter.h"
 #include "Erreurs.h"
+#include "Gestionnaire.h"
 #include "Impression.h"
 #include "Korvelin.h"
 #include "TFlatComboBox.h"
@@ -87,19 +87,28 @@ void TForm1::XiButton1Click()
     if (PagePerimee(*this))
         XiButton5Click();
 
+    // The page is the one of this answer: the texts and the chart as they stand now, whatever
+    // the window shows by the time the printer is found.
     RemplirLeRapport();
     TQuickReportImage &rapport = *QuickReportImage;
-    try {
-        rapport.Print();
-    } catch (const EAucuneImprimanteParDefaut &erreur) {
-        AfficherErreur(erreur);
-        return;
-    } catch (const EPrinter &erreur) {
-        ProposerLeRapportEnPdf(*this, QString::fromUtf8(erreur.what()));
-        return;
+    connect(&rapport, &TQuickRep::PrintEnded, this, Gestionnaire(this, &TForm1::ImpressionTerminee),
+            Qt::SingleShotConnection);
+    rapport.Print();
+}
+
+void TForm1::ImpressionTerminee(const FinImpression &fin)
+{
+    switch (fin.genre) {
+    case FinImpression::Genre::Remise:
+        if (!fin.message.isEmpty())
+            AfficherInformation(fin.message);
+        break;
+    case FinImpression::Genre::Echec:
+    case FinImpression::Genre::SortInconnu: ProposerLeRapportEnPdf(*this, fin.message); break;
+    case FinImpression::Genre::SansDefaut:
+    case FinImpression::Genre::Memoire: AfficherErreur(fin.message); break;
+    case FinImpression::Genre::Abandon: break;
     }
-    if (!rapport.Remarque().isEmpty())
-        AfficherInformation(rapport.Remarque());
 }
 
 void TForm1::RemplirLeRapport() const
@@ -120,6 +129,7 @@ void TForm1::RemplirLeRapport() const
     rapport.QRLabel6->setText(EDITRAUTAHARJU->Text());
     rapport.QRLabel33->setText(EDITSAGIE->Text());
 
-    // The report prints the chart of this window, whichever window set it was made for.
-    rapport.setSourceChart(Chart2);
+    // The report prints the chart of this window as it is now, whichever window set it was
+    // made for.
+    rapport.FigerSourceChart(*Chart2);
 }

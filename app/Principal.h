@@ -2,6 +2,8 @@
 
 #include "CalculQT.h"
 
+struct FinImpression;
+
 #include <QWidget>
 
 class QLabel;
@@ -103,6 +105,8 @@ public:
     // Imprimer's copy of the fourteen field texts into the report's items, with this
     // window's hidden chart as the report's chart; also used to write the page as a PDF.
     void RemplirLeRapport() const;
+    // What the window says once a print has ended.
+    void ImpressionTerminee(const FinImpression &fin);
 
 public slots:
     void Image7Click();

@@ -13,11 +13,11 @@ class BibliothequeCups
 {
 public:
 #define KORVELIN_FONCTIONS_CUPS(F)                                                                                   \
-    F(cupsAddIntegerOption) F(cupsAddOption) F(cupsCancelJob2) F(cupsCreateJob) F(cupsDoRequest) F(cupsEncryption) \
-    F(cupsFinishDocument) F(cupsFreeDests) F(cupsFreeOptions) F(cupsGetNamedDest) F(cupsLastError)                  \
-    F(cupsLastErrorString) F(cupsServer) F(cupsStartDocument) F(cupsUser) F(cupsWriteRequestData)                  \
-    F(httpAssembleURIf) F(httpClose) F(httpConnect2) F(httpSetTimeout) F(ippAddString) F(ippAddStrings)             \
-    F(ippContainsString) F(ippDelete) F(ippFindAttribute) F(ippGetBoolean) F(ippGetCount) F(ippGetInteger)          \
+    F(cupsAddIntegerOption) F(cupsAddOption) F(cupsCancelJob2) F(cupsDoRequest) F(cupsEncodeOptions2)               \
+    F(cupsEncryption) F(cupsFreeDests) F(cupsFreeOptions) F(cupsGetNamedDest) F(cupsGetResponse) F(cupsServer)      \
+    F(cupsStartDocument) F(cupsUser) F(cupsWriteRequestData) F(httpAssembleURIf) F(httpClose) F(httpConnect2)        \
+    F(httpGetStatus) F(httpSetTimeout) F(httpWrite2) F(ippAddString) F(ippAddStrings) F(ippContainsString)          \
+    F(ippDelete) F(ippFindAttribute) F(ippGetBoolean) F(ippGetCount) F(ippGetInteger) F(ippGetStatusCode)            \
     F(ippGetString) F(ippNewRequest) F(ippPort) F(pwgMediaForPWG)
 #define KORVELIN_POINTEUR_CUPS(nom) decltype(&::nom) nom = nullptr;
     KORVELIN_FONCTIONS_CUPS(KORVELIN_POINTEUR_CUPS)

@@ -184,9 +184,21 @@ void TQuickReportImage::QuickRepNeedData(QObject *Sender, bool &MoreData)
         CopierGraphique(*m_sourceChart, *QRChart1);
 }
 
+void TQuickReportImage::FigerSourceChart(const TChart &chart)
+{
+    if (!m_graphiqueFige)
+        m_graphiqueFige = std::make_unique<TChart>();
+    CopierGraphique(chart, *m_graphiqueFige);
+    m_sourceChart = m_graphiqueFige.get();
+}
+
 void CopierGraphique(const TChart &source, TQRChart &target)
 {
-    TChart &dessin = *target.Chart();
+    CopierGraphique(source, *target.Chart());
+}
+
+void CopierGraphique(const TChart &source, TChart &dessin)
+{
     dessin.RemoveAllSeries();
     dessin.setSettings(source.Settings());
     const QList<TBarSeries *> series = source.Series();

@@ -2,6 +2,8 @@
 
 #include "TQuickRep.h"
 
+#include <memory>
+
 class TChart;
 class TQRBand;
 class TQRChart;
@@ -18,10 +20,13 @@ public:
     explicit TQuickReportImage(QObject *parent = nullptr);
     ~TQuickReportImage() override;
 
-    // The chart the report copies before each band; the program passes the main window's
-    // hidden six-bar chart. Not owned; without one the report chart keeps what it holds.
+    // The chart the report copies before each band. Not owned; without one the report chart
+    // keeps what it holds.
     const TChart *SourceChart() const { return m_sourceChart; }
     void setSourceChart(const TChart *chart) { m_sourceChart = chart; }
+    // Makes the report copy, before each band, the chart as `chart` draws it now: the main
+    // window's chart may change while the page is made, the page stays the one asked for.
+    void FigerSourceChart(const TChart &chart);
 
     // The report's data requests: copies the source chart into QRChart1. MoreData is left
     // as it is given, so the band prints once per print.
@@ -78,9 +83,12 @@ public:
 
 private:
     const TChart *m_sourceChart = nullptr;
+    std::unique_ptr<TChart> m_graphiqueFige; // the copy FigerSourceChart() keeps
 };
 
 // Makes the target's drawing chart draw what the source draws: its series destroyed, every
 // setting of the source but size, position, border, visibility and series copied, and a copy
 // of each source series with all its settings and bars attached.
 void CopierGraphique(const TChart &source, TQRChart &target);
+// The same into a chart of its own.
+void CopierGraphique(const TChart &source, TChart &dessin);

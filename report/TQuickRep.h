@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EchangeImpression.h"
+
 #include <QList>
 #include <QMarginsF>
 #include <QObject>
@@ -37,9 +39,6 @@ public:
     void setMargins(const QMarginsF &margins) { m_margins = margins; }
     int Copies() const { return m_copies; }
     void setCopies(int copies) { m_copies = copies; }
-    // There is no progress window: printing shows nothing on screen.
-    bool ShowProgress() const { return false; }
-
     const TQRNotifyOperationEvent &OnNeedData() const { return m_onNeedData; }
     void setOnNeedData(TQRNotifyOperationEvent handler) { m_onNeedData = std::move(handler); }
 
@@ -47,22 +46,14 @@ public:
     void AddBand(TQRBand *band);
     const QList<TQRBand *> &Bands() const { return m_bands; }
 
+    // From Print() to PrintEnded().
     bool Producing() const { return m_producing; }
 
-    // The longest the interface waits for the print server, from the start of a print to the
-    // page handed over or given up.
-    static constexpr int kDelaiServeurMs = 1800;
-
-    // Prints the report on the default printer and returns once the page is in the printer's
-    // queue. The print server is asked off the interface thread, which keeps repainting while
-    // it waits. Does nothing while a print is being produced. EPrinter, saying why in French,
-    // whenever the page does not reach the queue: no printer, no default printer, a server
-    // that is down or does not answer within kDelaiServeurMs, a job refused; data is asked
-    // for only once a printer has been found.
+    // Starts printing the report on the default printer and returns at once; PrintEnded()
+    // says how it ended. The printer is looked up first, off the interface thread; the data
+    // request and the band then run here, the windows' events dispatched between the two.
+    // Does nothing while a print is being produced. No progress window is shown.
     void Print();
-    // After a print, a word for the user on a page that is queued but will not print at once
-    // (its printer is stopped); empty otherwise.
-    const QString &Remarque() const { return m_remarque; }
 
     // The page of one print as a PDF document, on paper of that size in millimetres (the
     // report's own paper by default): the same data requests and the same drawing as a print.
@@ -72,9 +63,17 @@ public:
     // renamed once complete). False, with the reason in French in `erreur`, on failure.
     bool EnregistrerPdf(const QString &chemin, QString *erreur);
 
+signals:
+    // A print has ended: the page is with the print system, or why it is not.
+    void PrintEnded(const FinImpression &fin);
+
 private:
     void needData(bool &moreData);
-    QByteArray produirePage(QSizeF papierMm);
+    // The band and the data request after it, onto a PDF page of that paper.
+    QByteArray dessinerPage(QSizeF papierMm);
+    void commencerLaPage(QSizeF papierMm);
+    void finirLaPage(QSizeF papierMm);
+    void terminer(const FinImpression &fin);
 
     QString m_reportTitle;
     QPageSize::PageSizeId m_paperSize = QPageSize::A4;
@@ -84,5 +83,6 @@ private:
     TQRNotifyOperationEvent m_onNeedData;
     QList<TQRBand *> m_bands;
     bool m_producing = false;
-    QString m_remarque;
+    unsigned m_impression = 0; // counts the prints, so that a step of an ended one is dropped
+    EchangeImpression *m_echange = nullptr;
 };

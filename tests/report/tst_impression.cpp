@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -136,6 +137,7 @@ void tst_Impression::cleanupTestCase()
 void tst_Impression::init()
 {
     QVERIFY(!QuickReportImage->Producing());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void tst_Impression::valeursDeDepart()
@@ -152,7 +154,11 @@ QString tst_Impression::imprimer()
 {
     Repondre(QStringLiteral("&Oui"));
     Form1->XiButton1Click();
-    return m_cups.attendreTravail();
+    const QString page = m_cups.attendreTravail();
+    // The page may land before the server has said so: the print ends with its word.
+    if (!QTest::qWaitFor([] { return !QuickReportImage->Producing(); }, 5000))
+        return {};
+    return page;
 }
 
 void tst_Impression::unePageA4AuNomDuTravail()
@@ -460,21 +466,27 @@ void tst_Impression::deuxDemandesDeDonneesEtPasDeSecondeImpression()
     TQuickReportImage &rapport = *QuickReportImage;
     const TQuickRep::TQRNotifyOperationEvent original = rapport.OnNeedData();
     QList<bool> demandes;
+    bool enProduction = false;
     rapport.setOnNeedData([&](QObject *sender, bool &moreData) {
         QCOMPARE(sender, &rapport);
         demandes << moreData;
         original(sender, moreData);
+        // Runs while the report dispatches pending events, before its band.
+        if (demandes.size() == 1)
+            QTimer::singleShot(0, &rapport, [&] {
+                enProduction = rapport.Producing();
+                rapport.Print();
+            });
     });
-    // Runs while the report dispatches pending events, before its band.
-    bool enProduction = false;
-    QTimer::singleShot(0, &rapport, [&] {
-        enProduction = rapport.Producing();
-        rapport.Print();
-    });
+    QSignalSpy fins(&rapport, &TQuickRep::PrintEnded);
     const int avant = m_cups.nombreTravaux();
     rapport.Print();
+    QVERIFY(rapport.Producing()); // Print() has returned at once
+    QVERIFY(fins.wait(10000));
     rapport.setOnNeedData(original);
 
+    QCOMPARE(fins.size(), 1);
+    QCOMPARE(fins.first().first().value<FinImpression>().genre, FinImpression::Genre::Remise);
     QVERIFY(!m_cups.attendreTravail().isEmpty());
     QVERIFY(enProduction);
     QCOMPARE(demandes, (QList<bool>{true, false}));
@@ -499,9 +511,12 @@ void tst_Impression::sansDonneesAucunTravailNAttend()
         }
         moreData = false;
     });
+    QSignalSpy fins(&rapport, &TQuickRep::PrintEnded);
     rapport.Print();
+    QVERIFY(fins.wait(10000));
     rapport.setOnNeedData(original);
 
+    QCOMPARE(fins.first().first().value<FinImpression>().genre, FinImpression::Genre::Abandon);
     QVERIFY(travailCree);
     QVERIFY(!rapport.Producing());
     QCOMPARE(m_cups.nombreTravaux(), avant + 1);

@@ -87,8 +87,12 @@ Suite Imprimer(const QString &reponse, std::function<void(QFileDialog *)> dialog
         vague.start(5);
         Cliquer(question, QStringLiteral("&Oui"));
     });
-    // Returns once the handler has run, every box it opened answered.
+    // Returns once the print has ended, every box it opened answered.
     QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
+    const bool fini = QTest::qWaitFor(
+        [] { return !QuickReportImage->Producing() && !QApplication::activeModalWidget(); }, int(kBorneMs * 3));
+    if (!fini)
+        qWarning("Imprimer: the print has not ended");
     return *suite;
 }
 
@@ -97,7 +101,10 @@ QString ImprimerSansEchec(CupsPrive &cups)
 {
     Support::SurProchainModal([](QWidget *question) { Cliquer(question, QStringLiteral("&Oui")); });
     Form1->XiButton1Click();
-    return cups.attendreTravail();
+    const QString page = cups.attendreTravail();
+    if (!QTest::qWaitFor([] { return !QuickReportImage->Producing(); }, int(kBorneMs)))
+        return {};
+    return page;
 }
 
 } // namespace
@@ -208,7 +215,7 @@ void tst_ImpressionFiles::echecSignaleEnDeuxSecondes_data()
         << "L'imprimante Korvelin_PDF refuse les travaux d'impression : le rapport n'a pas été imprimé.";
     QTest::newRow("server whose spool cannot be written")
         << CupsPrive::Etat::SpoolNonInscriptible
-        << "L'imprimante Korvelin_PDF n'a pas accepté le rapport : le rapport n'a pas été imprimé.";
+        << "L'imprimante Korvelin_PDF n'a pas pu prendre le rapport : le rapport n'a pas été imprimé.";
     QTest::newRow("hung server")
         << CupsPrive::Etat::ServeurFige << "Le serveur d'impression ne répond pas : le rapport n'a pas été imprimé.";
 }

@@ -1,5 +1,7 @@
 #include "CupsPrive.h"
 
+#include <QTest>
+
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -622,7 +624,8 @@ QString CupsPrive::attendreTravail(int delaiMs)
                 return {};
             }
         }
-        QThread::msleep(kPasAttenteMs);
+        // The print goes on on this thread's events while the test waits for its page.
+        QTest::qWait(kPasAttenteMs);
     } while (!fin.hasExpired());
     qWarning().noquote() << "CupsPrive: no job completed within" << delaiMs << "ms (" << dernierEtat << ")";
     return {};

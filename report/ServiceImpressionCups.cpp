@@ -1,0 +1,305 @@
+// The print system of Linux: a CUPS server, spoken to in its own protocol (IPP) through libcups,
+// so that a refused job, a silent server and one that goes away are each seen for what they are.
+#include "ServiceImpression.h"
+
+#include "BibliothequeCups.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+// libcups waits for an answer in slices of this length, asking between two slices whether to
+// go on; a deadline or an abandon is thus seen within a tenth of a second.
+constexpr double kTrancheAttenteS = 0.1;
+// Any address family: the server may be a local socket, or reached over IPv4 or IPv6.
+constexpr int kToutesFamilles = 0;
+constexpr auto kA4 = "iso_a4_210x297mm";
+
+const BibliothequeCups &cups()
+{
+    return *BibliothequeCups::charger();
+}
+
+int continuerAttente(http_t *, void *donnees)
+{
+    return !static_cast<const ServiceImpression::Attente *>(donnees)->finie();
+}
+
+struct FermerConnexion
+{
+    void operator()(http_t *http) const { cups().httpClose(http); }
+};
+using Connexion = std::unique_ptr<http_t, FermerConnexion>;
+struct LibererIpp
+{
+    void operator()(ipp_t *ipp) const { cups().ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, LibererIpp>;
+
+QSizeF tailleMm(const char *pwg)
+{
+    const pwg_media_t *media = pwg ? cups().pwgMediaForPWG(pwg) : nullptr;
+    if (!media)
+        return {};
+    return QSizeF(media->width / 100.0, media->length / 100.0); // hundredths of a millimetre
+}
+
+bool contient(ipp_attribute_t *attribut, const char *valeur)
+{
+    return attribut && cups().ippContainsString(attribut, valeur);
+}
+
+class ServiceImpressionCups final : public ServiceImpression
+{
+public:
+    Issue chercherImprimante(Imprimante &imprimante, const Attente &attente) override
+    {
+        if (const Issue issue = connecter(attente); issue != Issue::Ok)
+            return issue;
+        // The user's default first (their own lpoptions, LPDEST, PRINTER), else the server's.
+        cups_dest_t *defaut = cups().cupsGetNamedDest(m_http.get(), nullptr, nullptr);
+        QString nom;
+        if (defaut) {
+            nom = QString::fromUtf8(defaut->name);
+            cups().cupsFreeDests(1, defaut);
+        }
+        if (attente.finie())
+            return Issue::SansReponse;
+        if (nom.isEmpty()) {
+            // No default: is there any printer at all? A transport failure here, after
+            // cupsGetNamedDest found nothing, says the server went away rather than which.
+            // A server without a queue answers "not found".
+            ipp_t *requete = nouvelleRequete(IPP_OP_CUPS_GET_PRINTERS, {});
+            const char *nomAttribut = "printer-name";
+            cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                                 &nomAttribut);
+            const Ipp files(cups().cupsDoRequest(m_http.get(), requete, "/"));
+            if (!files)
+                return sansReponse(attente);
+            return cups().ippFindAttribute(files.get(), "printer-name", IPP_TAG_NAME) ? Issue::SansDefaut
+                                                                                      : Issue::AucuneImprimante;
+        }
+
+        imprimante = Imprimante{};
+        imprimante.nom = nom;
+        m_nom = nom.toUtf8();
+        Ipp attributs;
+        if (const Issue issue = demander(IPP_OP_GET_PRINTER_ATTRIBUTES, uriImprimante(),
+                                         {"printer-is-accepting-jobs", "printer-state", "media-supported",
+                                          "media-default", "media-source-supported"},
+                                         attente, attributs);
+            issue != Issue::Ok)
+            return issue;
+        ipp_attribute_t *accepte = cups().ippFindAttribute(attributs.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        imprimante.accepte = !accepte || cups().ippGetBoolean(accepte, 0);
+        ipp_attribute_t *etat = cups().ippFindAttribute(attributs.get(), "printer-state", IPP_TAG_ENUM);
+        imprimante.arretee = etat && cups().ippGetInteger(etat, 0) == IPP_PSTATE_STOPPED;
+        imprimante.sourceAuto
+            = contient(cups().ippFindAttribute(attributs.get(), "media-source-supported", IPP_TAG_ZERO), "auto");
+
+        ipp_attribute_t *papiers = cups().ippFindAttribute(attributs.get(), "media-supported", IPP_TAG_ZERO);
+        ipp_attribute_t *defautPapier = cups().ippFindAttribute(attributs.get(), "media-default", IPP_TAG_ZERO);
+        const char *papier = nullptr;
+        if (!papiers || contient(papiers, kA4))
+            papier = kA4;
+        else if (defautPapier && tailleMm(cups().ippGetString(defautPapier, 0, nullptr)).isValid())
+            papier = cups().ippGetString(defautPapier, 0, nullptr);
+        else
+            for (int i = 0; i < cups().ippGetCount(papiers) && !papier; ++i)
+                if (tailleMm(cups().ippGetString(papiers, i, nullptr)).isValid())
+                    papier = cups().ippGetString(papiers, i, nullptr);
+        if (!papier)
+            papier = kA4; // a printer that names no paper Qt knows gets the page as it is made
+        imprimante.media = papier;
+        imprimante.papierMm = tailleMm(papier);
+        return Issue::Ok;
+    }
+
+    Issue ouvrirTravail(const Imprimante &imprimante, const QString &titre, const Attente &attente) override
+    {
+        if (const Issue issue = connecter(attente); issue != Issue::Ok)
+            return issue;
+        m_nom = imprimante.nom.toUtf8();
+        // Every option is stated, even where it is the usual value: a queue's own defaults (two
+        // copies, landscape, the manual feed) would otherwise apply to this job.
+        cups_option_t *options = nullptr;
+        int nombre = 0;
+        nombre = cups().cupsAddOption("copies", "1", nombre, &options);
+        nombre = cups().cupsAddIntegerOption("orientation-requested", IPP_ORIENT_PORTRAIT, nombre, &options);
+        nombre = cups().cupsAddOption("sides", "one-sided", nombre, &options);
+        nombre = cups().cupsAddOption("media", imprimante.media.constData(), nombre, &options);
+        // The page is made for this paper: a filter must not fit it to the sheet.
+        nombre = cups().cupsAddOption("print-scaling", "none", nombre, &options);
+        if (imprimante.sourceAuto)
+            nombre = cups().cupsAddOption("media-source", "auto", nombre, &options);
+
+        // One Create-Job request, answered or not: libcups' own cupsCreateJob asks for the
+        // printer twice more first, and cannot tell a dropped connection from a refusal.
+        ipp_t *requete = nouvelleRequete(IPP_OP_CREATE_JOB, uriImprimante());
+        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, titre.toUtf8().constData());
+        cups().cupsEncodeOptions2(requete, nombre, options, IPP_TAG_OPERATION);
+        cups().cupsEncodeOptions2(requete, nombre, options, IPP_TAG_JOB);
+        cups().cupsFreeOptions(nombre, options);
+        Ipp reponse;
+        if (const Issue issue = executer(requete, attente, reponse); issue != Issue::Ok)
+            return issue;
+        ipp_attribute_t *id = cups().ippFindAttribute(reponse.get(), "job-id", IPP_TAG_INTEGER);
+        m_travail = id ? cups().ippGetInteger(id, 0) : 0;
+        return m_travail > 0 ? Issue::Ok : Issue::Refus;
+    }
+
+    Issue envoyerPage(const QByteArray &pdf, const Attente &attente, bool &pageEntiere) override
+    {
+        pageEntiere = false;
+        if (const Issue issue = connecter(attente); issue != Issue::Ok)
+            return issue;
+        const QByteArray ressource = "/printers/" + m_nom;
+        const http_status_t debut
+            = cups().cupsStartDocument(m_http.get(), m_nom.constData(), m_travail, nullptr, CUPS_FORMAT_PDF, 1);
+        const bool envoyee = debut == HTTP_STATUS_CONTINUE
+            && cups().cupsWriteRequestData(m_http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE
+            && cups().httpWrite2(m_http.get(), "", 0) >= 0; // the last, empty chunk ends the document
+        if (!envoyee)
+            return sansReponse(attente);
+        pageEntiere = true;
+        Ipp reponse(cups().cupsGetResponse(m_http.get(), ressource.constData()));
+        return jugerReponse(reponse.get(), attente);
+    }
+
+    Issue lireSort(Sort &sort, const Attente &attente) override
+    {
+        if (const Issue issue = connecter(attente); issue != Issue::Ok)
+            return issue;
+        const QByteArray uriTravail = QByteArray("ipp://localhost/jobs/") + QByteArray::number(m_travail);
+        ipp_t *requete = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uriTravail.constData());
+        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+        const char *demandes[] = {"job-state", "job-state-message"};
+        cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, demandes);
+        Ipp reponse;
+        if (const Issue issue = executer(requete, attente, reponse); issue != Issue::Ok)
+            return issue;
+        ipp_attribute_t *etat = cups().ippFindAttribute(reponse.get(), "job-state", IPP_TAG_ENUM);
+        if (!etat)
+            return Issue::Refus;
+        switch (ipp_jstate_t(cups().ippGetInteger(etat, 0))) {
+        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_HELD: sort = Sort::EnAttente; break;
+        case IPP_JSTATE_PROCESSING:
+        case IPP_JSTATE_STOPPED: sort = Sort::EnCours; break;
+        case IPP_JSTATE_COMPLETED: sort = Sort::Termine; break;
+        case IPP_JSTATE_CANCELED:
+        case IPP_JSTATE_ABORTED:
+            sort = Sort::Annule;
+            if (ipp_attribute_t *message = cups().ippFindAttribute(reponse.get(), "job-state-message", IPP_TAG_TEXT))
+                m_detail = QString::fromUtf8(cups().ippGetString(message, 0, nullptr));
+            break;
+        }
+        return Issue::Ok;
+    }
+
+    void annuler(const Attente &attente) override
+    {
+        if (m_travail <= 0)
+            return;
+        // A connection cut in the middle of a request cannot carry another one: a new one.
+        m_http.reset();
+        if (connecter(attente) != Issue::Ok)
+            return;
+        cups().cupsCancelJob2(m_http.get(), m_nom.constData(), m_travail, 0);
+    }
+
+    QString detail() const override { return m_detail; }
+
+private:
+    // The server's connection, made at the first request and kept for the job. A refused
+    // connection is a server that is not running; one not made by the deadline, a hung one.
+    Issue connecter(const Attente &attente)
+    {
+        if (!BibliothequeCups::charger()) {
+            m_detail = BibliothequeCups::erreur();
+            return Issue::BibliothequeAbsente;
+        }
+        if (!m_http) {
+            int annuler = 0;
+            const int msec = int(std::max<qint64>(1, attente.limite.remainingTime()));
+            m_http.reset(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, kToutesFamilles,
+                                             cups().cupsEncryption(), 1, msec, &annuler));
+            if (!m_http)
+                return attente.finie() ? Issue::SansReponse : Issue::ServeurAbsent;
+        }
+        // The deadline of this request, not of the one that made the connection.
+        m_attente = attente;
+        cups().httpSetTimeout(m_http.get(), kTrancheAttenteS, continuerAttente, &m_attente);
+        return Issue::Ok;
+    }
+
+    QByteArray uriImprimante() const
+    {
+        std::array<char, HTTP_MAX_URI> uri{};
+        cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", 0,
+                                "/printers/%s", m_nom.constData());
+        return QByteArray(uri.data());
+    }
+
+    static ipp_t *nouvelleRequete(ipp_op_t operation, const QByteArray &uri)
+    {
+        ipp_t *requete = cups().ippNewRequest(operation);
+        if (!uri.isEmpty())
+            cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+        return requete;
+    }
+
+    Issue demander(ipp_op_t operation, const QByteArray &uri, std::initializer_list<const char *> attributs,
+                   const Attente &attente, Ipp &reponse)
+    {
+        ipp_t *requete = nouvelleRequete(operation, uri);
+        cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributs.size()),
+                             nullptr, attributs.begin());
+        return executer(requete, attente, reponse);
+    }
+
+    // Sends a request (which libcups frees) and judges the answer by the answer itself: libcups'
+    // last error is left as it was when the connection drops.
+    Issue executer(ipp_t *requete, const Attente &attente, Ipp &reponse)
+    {
+        reponse.reset(cups().cupsDoRequest(m_http.get(), requete, "/"));
+        return jugerReponse(reponse.get(), attente);
+    }
+
+    Issue jugerReponse(ipp_t *reponse, const Attente &attente)
+    {
+        if (!reponse)
+            return sansReponse(attente);
+        const ipp_status_t statut = cups().ippGetStatusCode(reponse);
+        if (statut <= IPP_STATUS_OK_EVENTS_COMPLETE)
+            return Issue::Ok;
+        if (ipp_attribute_t *message = cups().ippFindAttribute(reponse, "status-message", IPP_TAG_TEXT))
+            m_detail = QString::fromUtf8(cups().ippGetString(message, 0, nullptr));
+        return statut == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Issue::FileFermee : Issue::Refus;
+    }
+
+    // No answer came: the deadline or the abandon ended the wait, the server dropped the
+    // connection, or it answered at the HTTP level only (a refusal without IPP words).
+    Issue sansReponse(const Attente &attente) const
+    {
+        if (attente.finie())
+            return Issue::SansReponse;
+        return cups().httpGetStatus(m_http.get()) == HTTP_STATUS_ERROR ? Issue::ConnexionPerdue : Issue::Refus;
+    }
+
+    Connexion m_http;
+    Attente m_attente;
+    QByteArray m_nom;
+    int m_travail = 0;
+    QString m_detail;
+};
+
+} // namespace
+
+std::unique_ptr<ServiceImpression> CreerServiceImpressionDuSysteme()
+{
+    return std::make_unique<ServiceImpressionCups>();
+}
