@@ -68,10 +68,12 @@ struct EchangeImpression::Partage
     bool ferme = false; // the exchange object is gone: nothing more is posted to it
     bool fini = false;  // the worker has ended
     EchangeImpression *echange = nullptr;
+    int delaiServeurMs = kDelaiServeurMs;
 
+    // The time and the flag of one request to the server.
     ServiceImpression::Attente attente() const
     {
-        return {QDeadlineTimer(kDelaiServeurMs, Qt::PreciseTimer), &abandon};
+        return {QDeadlineTimer(delaiServeurMs, Qt::PreciseTimer), &abandon};
     }
 
     // Runs `action` on the interface thread, unless the exchange object is gone by then.
@@ -127,7 +129,7 @@ void EchangeImpression::Partage::travailler(const QString &titre)
         });
 
         // Not cut short when the interface gives up: the job's number is what cancels it.
-        const ServiceImpression::Attente creation{QDeadlineTimer(kDelaiServeurMs, Qt::PreciseTimer), nullptr};
+        const ServiceImpression::Attente creation{QDeadlineTimer(delaiServeurMs, Qt::PreciseTimer), nullptr};
         if (const Issue issue = service->ouvrirTravail(imprimante, titre, creation); issue != Issue::Ok)
             return finir(EchecDeRequete(issue, imprimante.nom, false));
         travailOuvert = true;
@@ -171,12 +173,14 @@ void EchangeImpression::Partage::travailler(const QString &titre)
     }
 }
 
-EchangeImpression::EchangeImpression(const QString &titre, QObject *parent)
+EchangeImpression::EchangeImpression(const QString &titre, int delaiServeurMs, QObject *parent)
     : QObject(parent)
     , m_titre(titre)
     , m_partage(std::make_shared<Partage>())
 {
+    qRegisterMetaType<FinImpression>();
     m_partage->echange = this;
+    m_partage->delaiServeurMs = delaiServeurMs;
 }
 
 EchangeImpression::~EchangeImpression()

@@ -40,7 +40,7 @@ public:
     // The longest the end of the program waits for a job without its page to be cancelled.
     static constexpr int kDelaiFermetureMs = 300;
 
-    explicit EchangeImpression(const QString &titre, QObject *parent = nullptr);
+    explicit EchangeImpression(const QString &titre, int delaiServeurMs = kDelaiServeurMs, QObject *parent = nullptr);
     // Gives up a print still under way, without waiting: a job without its page is cancelled.
     ~EchangeImpression() override;
 

@@ -56,7 +56,7 @@ void TQuickRep::Print()
         return;
     m_producing = true;
     const unsigned impression = ++m_impression;
-    m_echange = new EchangeImpression(m_reportTitle, this);
+    m_echange = new EchangeImpression(m_reportTitle, EchangeImpression::kDelaiServeurMs, this);
     // The page is made for the paper the printer has: on a printer without A4 the items keep
     // their millimetres from the sheet's corner and what falls beyond the sheet is lost.
     connect(m_echange, &EchangeImpression::imprimanteTrouvee, this,
