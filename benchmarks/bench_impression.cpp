@@ -26,6 +26,8 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -181,6 +183,28 @@ private:
     QProcess m_cupsd;
 };
 
+// This process's resident memory in kB: its own (heap and anonymous pages, "RssAnon") and that
+// of the files it maps, the libraries' code among them ("RssFile"), which other processes share.
+struct Memoire
+{
+    long anonyme = -1, fichiers = -1;
+};
+Memoire memoireKo()
+{
+    Memoire m;
+    QFile statut(QStringLiteral("/proc/self/status"));
+    if (!statut.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &ligne : statut.readAll().split('\n')) {
+        const long ko = ligne.mid(ligne.indexOf(':') + 1).trimmed().split(' ').value(0).toLong();
+        if (ligne.startsWith("RssAnon:"))
+            m.anonyme = ko;
+        else if (ligne.startsWith("RssFile:"))
+            m.fichiers = ko;
+    }
+    return m;
+}
+
 double cpuMs()
 {
     return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
@@ -204,8 +228,8 @@ void afficher(const char *quoi, const Resume &r)
                 r.max);
 }
 
-// From the click on "&Oui" to the return of the Imprimer action, which returns once the page
-// is handed to the print server.
+// From the click on "&Oui" to the end of the print, once the print server has taken the page
+// and said what became of its job; -1 when the page was not handed over.
 double imprimerUneFois()
 {
     QElapsedTimer horloge;
@@ -223,8 +247,11 @@ double imprimerUneFois()
             }
     });
     minuterie->start();
+    QSignalSpy fin(QuickReportImage, &TQuickRep::PrintEnded);
     Form1->XiButton1Click();
-    const double ms = horloge.isValid() ? horloge.nsecsElapsed() / 1e6 : -1;
+    const bool remise = fin.wait(10000)
+        && fin.first().first().value<FinImpression>().genre == FinImpression::Genre::Remise;
+    const double ms = horloge.isValid() && remise ? horloge.nsecsElapsed() / 1e6 : -1;
     delete minuterie;
     return ms;
 }
@@ -267,6 +294,14 @@ int main(int argc, char *argv[])
     Form1->show();
     QCoreApplication::processEvents();
 
+    // What the first print leaves behind: the memory before it, and once it has ended and the
+    // window has gone back to its events.
+    QTest::qWait(200);
+    const Memoire avantPremiere = memoireKo();
+    const double premiere = imprimerUneFois();
+    QTest::qWait(200);
+    const Memoire apresPremiere = memoireKo();
+
     // The program's print and the bare page in turn, the order swapped at each pair.
     QList<double> impressions, nues, rapports;
     for (int i = 0; i < runs; ++i) {
@@ -282,7 +317,8 @@ int main(int argc, char *argv[])
         nues << nue;
         rapports << programme / nue;
     }
-    const bool travauxFaits = serveur.attendreTravaux(2 * runs);
+    const bool travauxFaits = serveur.attendreTravaux(2 * runs + 1) && premiere > 0
+        && std::none_of(impressions.begin(), impressions.end(), [](double ms) { return ms < 0; });
 
     // The same band painted alone on a PDF writer at the printer's resolution.
     QList<double> peinture, fin;
@@ -308,7 +344,11 @@ int main(int argc, char *argv[])
     std::printf("  %-44s min %6.2f  median %6.2f  max %6.2f\n", "ratio, pair by pair", r.min, r.mediane, r.max);
     afficher("band painted on a PDF writer (CPU)", resumer(peinture));
     afficher("PDF written at the end of the page (CPU)", resumer(fin));
-    std::printf("  all %d jobs completed by the server: %s\n", 2 * runs, travauxFaits ? "yes" : "NO");
+    std::printf("  first print %.1f ms; kept after it: own memory %+ld kB (%ld to %ld kB), mapped files %+ld kB "
+                "(libraries loaded at the first print)\n",
+                premiere, apresPremiere.anonyme - avantPremiere.anonyme, avantPremiere.anonyme, apresPremiere.anonyme,
+                apresPremiere.fichiers - avantPremiere.fichiers);
+    std::printf("  all %d jobs completed by the server: %s\n", 2 * runs + 1, travauxFaits ? "yes" : "NO");
     std::printf("  target: under 150 ms from \"&Oui\" to job handed over: %s\n",
                 resumer(impressions).max < 150 ? "met" : "NOT MET");
 

@@ -11,9 +11,17 @@ TQRImage::TQRImage(QObject *parent)
 
 const QImage &TQRImage::Picture() const
 {
-    if (m_picture.isNull() && !m_file.isEmpty() && m_picture.load(m_file))
-        m_picture.setDevicePixelRatio(TImage::DensityOfFileName(m_file));
+    if (m_picture.isNull() && !m_file.isEmpty())
+        m_picture = LireFichier();
     return m_picture;
+}
+
+QImage TQRImage::LireFichier() const
+{
+    QImage picture;
+    if (picture.load(m_file))
+        picture.setDevicePixelRatio(TImage::DensityOfFileName(m_file));
+    return picture;
 }
 
 void TQRImage::setPicture(const QImage &picture)
@@ -30,7 +38,9 @@ void TQRImage::setPictureFile(const QString &file)
 
 void TQRImage::Print(QPainter &p, double scale) const
 {
-    const QImage &picture = Picture();
+    // A picture given as a file is decoded for each page and let go once drawn: made for the
+    // printer, it weighs megabytes that a program printing one page now and then need not keep.
+    const QImage picture = m_picture.isNull() && !m_file.isEmpty() ? LireFichier() : m_picture;
     if (picture.isNull())
         return;
     const QRectF boite = DeviceRect(scale);

@@ -24,6 +24,8 @@ public:
     void Print(QPainter &p, double scale) const override;
 
 private:
+    QImage LireFichier() const;
+
     QString m_file;
     mutable QImage m_picture;
 };
