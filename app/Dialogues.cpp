@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <new>
+
 namespace {
 
 // A message box centred on the screen with its frame, placed before its first showing.
@@ -165,5 +167,7 @@ QString TexteErreur(const std::exception &erreur)
     // at a NUL and replace a lone surrogate of a quoted text.
     if (const auto *erreurKorvelin = dynamic_cast<const ErreurKorvelin *>(&erreur))
         return QString::fromStdU16String(erreurKorvelin->message());
+    if (dynamic_cast<const std::bad_alloc *>(&erreur))
+        return QStringLiteral("Mémoire insuffisante");
     return QString::fromUtf8(erreur.what());
 }

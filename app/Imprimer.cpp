@@ -91,9 +91,10 @@ void TForm1::XiButton1Click()
     // the window shows by the time the printer is found.
     RemplirLeRapport();
     TQuickReportImage &rapport = *QuickReportImage;
+    rapport.Print();
+    // The end never comes before Print() returns: it is an event of a later turn of the loop.
     connect(&rapport, &TQuickRep::PrintEnded, this, Gestionnaire(this, &TForm1::ImpressionTerminee),
             Qt::SingleShotConnection);
-    rapport.Print();
 }
 
 void TForm1::ImpressionTerminee(const FinImpression &fin)

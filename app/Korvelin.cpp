@@ -9,6 +9,8 @@
 #include "Principal.h"
 #include "Propos.h"
 
+#include <cstdio>
+#include <new>
 #include <optional>
 
 namespace {
@@ -52,8 +54,14 @@ void DetruireLesFiches()
 int Korvelin(int argc, char *argv[])
 {
     // The command line writes the report's page without a window, and needs no display.
-    if (DemandeLigneDeCommande(argc, argv))
-        return ExecuterLigneDeCommande(argc, argv);
+    if (DemandeLigneDeCommande(argc, argv)) {
+        try {
+            return ExecuterLigneDeCommande(argc, argv);
+        } catch (const std::bad_alloc &) {
+            std::fputs("korvelin : mémoire insuffisante, le rapport n'a pas été écrit\n", stderr);
+            return 1;
+        }
+    }
     std::optional<GardeAffichage> garde(std::in_place, argc > 0 ? argv[0] : nullptr);
     TApplication application(argc, argv);
     garde.reset();

@@ -1,13 +1,13 @@
 #include "EchangeImpression.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -17,6 +17,8 @@ using Genre = FinImpression::Genre;
 // A job left without its page is cancelled within this time, whether or not the interface
 // still waits: the cancellation is the last thing the exchange asks of the server.
 constexpr int kDelaiAnnulationMs = 2000;
+
+constexpr uint kPileOctets = 512 * 1024;
 
 const QString kNonImprime = QStringLiteral(" : le rapport n'a pas été imprimé");
 
@@ -203,12 +205,31 @@ void EchangeImpression::fermer()
 
 void EchangeImpression::demarrer()
 {
-    std::thread([partage = m_partage, titre = m_titre] {
-        partage->travailler(titre);
+    QThread *fil = QThread::create([partage = m_partage, titre = m_titre] {
+        try {
+            partage->travailler(titre);
+        } catch (...) {
+            // Its end could not even be posted (no memory left): one more try, once the
+            // worker's own allocations are gone.
+            try {
+                partage->finir({Genre::Memoire, QStringLiteral("Mémoire insuffisante") + kNonImprime});
+            } catch (...) {
+            }
+        }
         const std::lock_guard garde(partage->verrou);
         partage->fini = true;
         partage->signal.notify_all();
-    }).detach();
+    });
+    // The exchange needs little stack: a small one keeps a print possible where address space
+    // is scarce (a limit set on the process).
+    fil->setStackSize(kPileOctets);
+    QObject::connect(fil, &QThread::finished, fil, &QObject::deleteLater);
+    fil->start();
+    // Qt only warns when the system refuses a thread (no memory, no address space left).
+    if (!fil->isRunning() && !fil->isFinished()) {
+        delete fil;
+        throw std::bad_alloc();
+    }
 }
 
 void EchangeImpression::donnerPage(const QByteArray &page)

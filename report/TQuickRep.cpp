@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <exception>
 #include <new>
 
 namespace {
@@ -54,9 +55,18 @@ void TQuickRep::Print()
 {
     if (m_producing)
         return;
-    m_producing = true;
     const unsigned impression = ++m_impression;
-    m_echange = new EchangeImpression(m_reportTitle, EchangeImpression::kDelaiServeurMs, this);
+    m_producing = true;
+    try {
+        m_echange = new EchangeImpression(m_reportTitle, EchangeImpression::kDelaiServeurMs, this);
+    } catch (...) {
+        // Not even started (no memory): the end is said as any other, from the event loop.
+        QTimer::singleShot(0, this, [this, impression] {
+            if (impression == m_impression)
+                terminer({FinImpression::Genre::Memoire, kMemoireInsuffisante});
+        });
+        return;
+    }
     // The page is made for the paper the printer has: on a printer without A4 the items keep
     // their millimetres from the sheet's corner and what falls beyond the sheet is lost.
     connect(m_echange, &EchangeImpression::imprimanteTrouvee, this,
@@ -68,9 +78,20 @@ void TQuickRep::Print()
         if (impression == m_impression)
             terminer(fin);
     });
-    m_echange->demarrer();
+    try {
+        m_echange->demarrer();
+    } catch (...) {
+        QTimer::singleShot(0, this, [this, impression] {
+            if (impression == m_impression && m_echange) {
+                m_echange->renoncer();
+                terminer({FinImpression::Genre::Memoire, kMemoireInsuffisante});
+            }
+        });
+    }
 }
 
+// These steps run from the event loop, where nothing stops an error: each ends the print with
+// it, so that the report never stays producing.
 void TQuickRep::commencerLaPage(QSizeF papierMm)
 {
     try {
@@ -80,9 +101,8 @@ void TQuickRep::commencerLaPage(QSizeF papierMm)
             m_echange->renoncer();
             return terminer({FinImpression::Genre::Abandon, {}});
         }
-    } catch (const std::bad_alloc &) {
-        m_echange->renoncer();
-        return terminer({FinImpression::Genre::Memoire, kMemoireInsuffisante});
+    } catch (...) {
+        return echouer(std::current_exception());
     }
     // The windows' pending events are dispatched before the band is drawn: they repaint and
     // take input; a print asked for meanwhile starts nothing.
@@ -97,14 +117,25 @@ void TQuickRep::finirLaPage(QSizeF papierMm)
     QByteArray page;
     try {
         page = dessinerPage(papierMm);
-    } catch (const std::bad_alloc &) {
-        m_echange->renoncer();
-        return terminer({FinImpression::Genre::Memoire, kMemoireInsuffisante});
-    } catch (const EPrinter &erreur) {
-        m_echange->renoncer();
-        return terminer({FinImpression::Genre::Echec, QString::fromUtf8(erreur.what())});
+    } catch (...) {
+        return echouer(std::current_exception());
     }
     m_echange->donnerPage(page);
+}
+
+void TQuickRep::echouer(std::exception_ptr erreur)
+{
+    m_echange->renoncer();
+    try {
+        std::rethrow_exception(erreur);
+    } catch (const std::bad_alloc &) {
+        terminer({FinImpression::Genre::Memoire, kMemoireInsuffisante});
+    } catch (const EPrinter &e) {
+        terminer({FinImpression::Genre::Echec, QString::fromUtf8(e.what())});
+    } catch (...) {
+        terminer({FinImpression::Genre::Echec,
+                  QStringLiteral("La page du rapport n'a pas pu être produite : le rapport n'a pas été imprimé")});
+    }
 }
 
 void TQuickRep::terminer(const FinImpression &fin)
@@ -114,7 +145,8 @@ void TQuickRep::terminer(const FinImpression &fin)
     m_producing = false;
     // The exchange has ended, or has been told to give up and goes on alone with the
     // cancellation of its job: nothing waits for it here.
-    m_echange->deleteLater();
+    if (m_echange)
+        m_echange->deleteLater();
     m_echange = nullptr;
     emit PrintEnded(fin);
 }

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class QPainter;
@@ -73,6 +74,7 @@ private:
     QByteArray dessinerPage(QSizeF papierMm);
     void commencerLaPage(QSizeF papierMm);
     void finirLaPage(QSizeF papierMm);
+    void echouer(std::exception_ptr erreur);
     void terminer(const FinImpression &fin);
 
     QString m_reportTitle;
