@@ -451,25 +451,10 @@ void TForm1::XiButton5Click()
 {
     ::ResultatsQT &r = ResultatsQT;
     const int frequence = EntierDuTexte(EDITFREQUENCE->Text());
-    r.Frequence = frequence;
-    r.IntervalleRR = Stocker(IntervalleRR(r.Frequence));
-    EDITINTERVALLE->setText(TexteValeur(r.IntervalleRR));
-
-    r.QTMesure = EntierDuTexte(EDITMAXIMAL->Text());
-
-    // Each field is written as soon as its value is stored.
-    r.QTcBazett = FormuleBazett(r);
-    EDITBAZETT->setText(TexteValeur(r.QTcBazett));
-    r.QTcFridericia = FormuleFridericia(r);
-    EDITFRIDERICIA->setText(TexteValeur(r.QTcFridericia));
-    r.QTcHodges = FormuleHodges(r);
-    EDITHODGES->setText(TexteValeur(r.QTcHodges));
-    r.QTcKarjalainen = FormuleKarjalainen(r);
-    EDITKARJALAINEN->setText(TexteValeur(r.QTcKarjalainen));
-    r.QTcRautaharju = FormuleRautaharju(r);
-    EDITRAUTAHARJU->setText(TexteValeur(r.QTcRautaharju));
-    r.QTcSagie = FormuleSagie(r);
-    EDITSAGIE->setText(TexteValeur(r.QTcSagie));
+    // Each field is written as soon as its value is stored; the QT field is read once RR is written.
+    CalculerQTc(
+        r, frequence, [this] { return EntierDuTexte(EDITMAXIMAL->Text()); },
+        [this](ValeurQT quoi, double valeur) { ChampDe(quoi)->setText(TexteValeur(valeur)); });
 
     RemplirSixBarres(*BarSeries2, &r);
 
@@ -481,6 +466,27 @@ void TForm1::XiButton5Click()
     ClearBars(*BarSeries1);
     AddBar(*BarSeries1, r.QTMesure, QStringLiteral("MESURE"), kOlive);
     AddBar(*BarSeries1, r.QTcFridericia, QStringLiteral("CORRIGE"), r.CouleurCorrige);
+}
+
+TFlatEdit *TForm1::ChampDe(ValeurQT quoi) const
+{
+    switch (quoi) {
+    case ValeurQT::IntervalleRR:
+        return EDITINTERVALLE;
+    case ValeurQT::Bazett:
+        return EDITBAZETT;
+    case ValeurQT::Fridericia:
+        return EDITFRIDERICIA;
+    case ValeurQT::Hodges:
+        return EDITHODGES;
+    case ValeurQT::Karjalainen:
+        return EDITKARJALAINEN;
+    case ValeurQT::Rautaharju:
+        return EDITRAUTAHARJU;
+    case ValeurQT::Sagie:
+        return EDITSAGIE;
+    }
+    return nullptr;
 }
 
 void TForm1::EDITFREQUENCEChange()
