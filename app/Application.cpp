@@ -5,10 +5,10 @@
 #include "Dialogues.h"
 #include "Gestionnaire.h"
 #include "ImagesDecodees.h"
+#include "Polices.h"
 #include "TImage.h"
 #include "TextesValeurs.h"
 
-#include <QFont>
 #include <QLibraryInfo>
 
 #include <exception>
@@ -42,9 +42,7 @@ TApplication::TApplication(int &argc, char **argv)
     // catalogue is read, not the larger qt_fr that pulls in every Qt module's.
     if (m_traductionQt.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_traductionQt);
-    // The main window's font is a Windows bitmap font; Liberation Sans has the
-    // metrics of Arial, which is closest in width.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    InstallerSubstitutionPolices();
     RelireReglagesRegionaux();
     InstallerImagesDecodees();
     // Every handler's error is stopped at its edge and shown in the error box there.

@@ -12,7 +12,10 @@
 
 #include "Accessibilite.h"
 #include "Ecran.h"
+#include "Etiquettes.h"
 #include "Gestionnaire.h"
+#include "Palette.h"
+#include "Polices.h"
 #include "TAsUrlLabel.h"
 #include "TBarSeries.h"
 #include "TChart.h"
@@ -30,7 +33,6 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPixmap>
 
@@ -39,19 +41,6 @@
 namespace {
 
 constexpr QSize kTailleClient{792, 566};
-
-constexpr QColor kJaunePale{255, 248, 179}; // stored 11794687: the fields the user works with
-constexpr QColor kBlanc{255, 255, 255};
-constexpr QColor kNoir{0, 0, 0};
-constexpr QColor kRougeSombre{148, 39, 48}; // stored 3155860
-constexpr QColor kOliveSombre{70, 70, 0};   // stored 17990
-constexpr QColor kBordeaux{128, 0, 0};
-constexpr QColor kJauneClair{255, 255, 128}; // stored 8454143
-constexpr QColor kJauneTresClair{255, 255, 232}; // stored 15269887
-constexpr QColor kOliveFonce{108, 108, 0};  // stored 27756
-constexpr QColor kBleu{0, 128, 192};        // stored 12615680
-constexpr QColor kRoseEnfonce{182, 99, 105}; // stored 6906806, pressed Valider, Imprimer, Formules
-constexpr QColor kRougeEnfonce{148, 39, 48}; // pressed Annuler, A propos, Quitter
 
 const QString kQuestionQuitter = QStringLiteral("Voulez-vous vraiment quitter le programme ?           ");
 const QString kNoticeDroits = QStringLiteral("\u00a9 KORVELIN");
@@ -67,54 +56,39 @@ const QString kMasqueDate = QStringLiteral("!99/99/0000;1;_");
 constexpr int kColonneChamps = 312;
 constexpr int kLargeurChamps = 105;
 
-enum class Gras { Non, Oui };
-enum class Place { Gauche, Droite, CentreEnHaut, Centre }; // Centre: both ways
-
-struct LigneEtiquette
-{
-    QLabel *TForm1::*membre;
-    const char *nom;
-    const char *texte; // UTF-8; nullptr for the credit and rights texts set in code
-    QRect cadre;
-    int hauteur; // character height in pixels
-    Gras gras;
-    QColor couleur;
-    Place place;
-};
-
-// The labels, in their creation order. Heights 16 and 19 are 12 pt and 14 pt at 96 dpi.
-const LigneEtiquette kEtiquettes[] = {
-    {&TForm1::Label1, "Label1", nullptr, {139, 508, 513, 25}, 19, Gras::Non, kNoir, Place::CentreEnHaut},
-    {&TForm1::Label3, "Label3", nullptr, {636, 456, 139, 25}, 19, Gras::Non, kOliveSombre, Place::Centre},
-    {&TForm1::Label6, "Label6", "Formule de FRIDERICIA", {24, 360, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
-    {&TForm1::Label8, "Label8", "Formule de HODGES", {24, 384, 209, 25}, 16, Gras::Oui, QColor(), Place::Gauche},
-    {&TForm1::Label9, "Label9", "Nom", {24, 112, 153, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label10, "Label10", "Date de l' examen", {24, 184, 145, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label11, "Label11", "Fréquence cardiaque", {24, 232, 161, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label12, "Label12", "Intervalle RR", {24, 256, 113, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label14, "Label14", "Date de naissance", {24, 160, 225, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label15, "Label15", "Formule de SAGIE", {24, 456, 169, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
-    {&TForm1::Label16, "Label16", "Calcul de l' intervalle QT corrigé ", {24, 308, 265, 25}, 16, Gras::Oui, kRougeSombre, Place::Gauche},
-    {&TForm1::Label21, "Label21", "ms", {256, 384, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
-    {&TForm1::Label22, "Label22", "ms", {256, 408, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
-    {&TForm1::Label23, "Label23", "mm", {256, 112, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label24, "Label24", "mm", {256, 160, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label25, "Label25", "mm", {256, 184, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label26, "Label26", "bats/min", {232, 232, 65, 17}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label27, "Label27", "ms", {256, 256, 41, 25}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label13, "Label13", "Prénom ", {24, 136, 209, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label29, "Label29", "mm", {256, 136, 41, 17}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label30, "Label30", "Sexe", {24, 208, 65, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label32, "Label32", "Intervalle QT maximal mesuré ", {24, 280, 217, 17}, 16, Gras::Non, QColor(), Place::Gauche},
-    {&TForm1::Label4, "Label4", "ms", {232, 456, 65, 17}, 16, Gras::Oui, QColor(), Place::Droite},
-    {&TForm1::Label17, "Label17", "ms", {248, 280, 49, 25}, 16, Gras::Non, QColor(), Place::Droite},
-    {&TForm1::Label28, "Label28", "Interprétation ECG", {430, 456, 195, 25}, 19, Gras::Non, kNoir, Place::Centre},
-    {&TForm1::Label2, "Label2", "Formule de KARJALAINEN", {24, 408, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
-    {&TForm1::Label5, "Label5", "Formule de BAZETT", {24, 336, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
-    {&TForm1::Label7, "Label7", "ms", {256, 360, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
-    {&TForm1::Label18, "Label18", "ms", {256, 336, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
-    {&TForm1::Label19, "Label19", "Formule de RAUTAHARJU", {24, 432, 233, 17}, 16, Gras::Oui, QColor(), Place::Gauche},
-    {&TForm1::Label20, "Label20", "ms", {256, 432, 41, 17}, 16, Gras::Oui, QColor(), Place::Droite},
+// The labels, in their creation order; the credit and the rights notice get their texts in code.
+const LigneEtiquette<TForm1> kEtiquettes[] = {
+    {&TForm1::Label1, "Label1", {139, 508, 513, 25}, 19, Gras::Non, Palette::Noir, kCentreEnHaut, nullptr},
+    {&TForm1::Label3, "Label3", {636, 456, 139, 25}, 19, Gras::Non, Palette::OliveSombre, kAuCentre, nullptr},
+    {&TForm1::Label6, "Label6", {24, 360, 233, 17}, 16, Gras::Oui, QColor(), kAGauche, "Formule de FRIDERICIA"},
+    {&TForm1::Label8, "Label8", {24, 384, 209, 25}, 16, Gras::Oui, QColor(), kAGauche, "Formule de HODGES"},
+    {&TForm1::Label9, "Label9", {24, 112, 153, 17}, 16, Gras::Non, QColor(), kAGauche, "Nom"},
+    {&TForm1::Label10, "Label10", {24, 184, 145, 17}, 16, Gras::Non, QColor(), kAGauche, "Date de l' examen"},
+    {&TForm1::Label11, "Label11", {24, 232, 161, 17}, 16, Gras::Non, QColor(), kAGauche, "Fréquence cardiaque"},
+    {&TForm1::Label12, "Label12", {24, 256, 113, 17}, 16, Gras::Non, QColor(), kAGauche, "Intervalle RR"},
+    {&TForm1::Label14, "Label14", {24, 160, 225, 17}, 16, Gras::Non, QColor(), kAGauche, "Date de naissance"},
+    {&TForm1::Label15, "Label15", {24, 456, 169, 17}, 16, Gras::Oui, QColor(), kAGauche, "Formule de SAGIE"},
+    {&TForm1::Label16, "Label16", {24, 308, 265, 25}, 16, Gras::Oui, Palette::RougeSombre, kAGauche, "Calcul de l' intervalle QT corrigé "},
+    {&TForm1::Label21, "Label21", {256, 384, 41, 17}, 16, Gras::Oui, QColor(), kADroite, "ms"},
+    {&TForm1::Label22, "Label22", {256, 408, 41, 17}, 16, Gras::Oui, QColor(), kADroite, "ms"},
+    {&TForm1::Label23, "Label23", {256, 112, 41, 17}, 16, Gras::Non, QColor(), kADroite, "mm"},
+    {&TForm1::Label24, "Label24", {256, 160, 41, 17}, 16, Gras::Non, QColor(), kADroite, "mm"},
+    {&TForm1::Label25, "Label25", {256, 184, 41, 17}, 16, Gras::Non, QColor(), kADroite, "mm"},
+    {&TForm1::Label26, "Label26", {232, 232, 65, 17}, 16, Gras::Non, QColor(), kADroite, "bats/min"},
+    {&TForm1::Label27, "Label27", {256, 256, 41, 25}, 16, Gras::Non, QColor(), kADroite, "ms"},
+    {&TForm1::Label13, "Label13", {24, 136, 209, 17}, 16, Gras::Non, QColor(), kAGauche, "Prénom "},
+    {&TForm1::Label29, "Label29", {256, 136, 41, 17}, 16, Gras::Non, QColor(), kADroite, "mm"},
+    {&TForm1::Label30, "Label30", {24, 208, 65, 17}, 16, Gras::Non, QColor(), kAGauche, "Sexe"},
+    {&TForm1::Label32, "Label32", {24, 280, 217, 17}, 16, Gras::Non, QColor(), kAGauche, "Intervalle QT maximal mesuré "},
+    {&TForm1::Label4, "Label4", {232, 456, 65, 17}, 16, Gras::Oui, QColor(), kADroite, "ms"},
+    {&TForm1::Label17, "Label17", {248, 280, 49, 25}, 16, Gras::Non, QColor(), kADroite, "ms"},
+    {&TForm1::Label28, "Label28", {430, 456, 195, 25}, 19, Gras::Non, Palette::Noir, kAuCentre, "Interprétation ECG"},
+    {&TForm1::Label2, "Label2", {24, 408, 233, 17}, 16, Gras::Oui, QColor(), kAGauche, "Formule de KARJALAINEN"},
+    {&TForm1::Label5, "Label5", {24, 336, 233, 17}, 16, Gras::Oui, QColor(), kAGauche, "Formule de BAZETT"},
+    {&TForm1::Label7, "Label7", {256, 360, 41, 17}, 16, Gras::Oui, QColor(), kADroite, "ms"},
+    {&TForm1::Label18, "Label18", {256, 336, 41, 17}, 16, Gras::Oui, QColor(), kADroite, "ms"},
+    {&TForm1::Label19, "Label19", {24, 432, 233, 17}, 16, Gras::Oui, QColor(), kAGauche, "Formule de RAUTAHARJU"},
+    {&TForm1::Label20, "Label20", {256, 432, 41, 17}, 16, Gras::Oui, QColor(), kADroite, "ms"},
 };
 
 struct LigneBouton
@@ -137,68 +111,6 @@ struct LigneResultat
     int haut;
     QColor fond;
 };
-
-QLabel *CreerEtiquette(QWidget *parent, const LigneEtiquette &ligne)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(ligne.nom));
-    label->setGeometry(ligne.cadre);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont police(QStringLiteral("Arial"));
-    police.setPixelSize(ligne.hauteur);
-    police.setBold(ligne.gras == Gras::Oui);
-    label->setFont(police);
-    if (ligne.couleur.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, ligne.couleur);
-        label->setPalette(palette);
-    }
-    // A label's text stands at the top of its box unless it is centred both ways.
-    switch (ligne.place) {
-    case Place::Gauche:
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        break;
-    case Place::Droite:
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        break;
-    case Place::CentreEnHaut:
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        break;
-    case Place::Centre:
-        label->setAlignment(Qt::AlignCenter);
-        break;
-    }
-    if (ligne.texte)
-        label->setText(QString::fromUtf8(ligne.texte));
-    return label;
-}
-
-// Whether the font database holds the family itself, under its own name, not an alias of it.
-bool FamilleInstallee(const QString &famille)
-{
-    const QStringList familles = QFontDatabase::families();
-    return std::any_of(familles.cbegin(), familles.cend(), [&famille](const QString &f) {
-        // "Name [Foundry]" when several foundries make it.
-        return f.compare(famille, Qt::CaseInsensitive) == 0
-               || (f.startsWith(famille, Qt::CaseInsensitive) && f.mid(famille.size()).startsWith(u" ["));
-    });
-}
-
-QFont PoliceFenetre()
-{
-    // The window's font is a Windows bitmap font. Where it is missing, Liberation Sans stands in
-    // for it (TApplication's substitution): the font is then asked for by that name, and found
-    // at once, without Qt searching the fonts a missing name could fall back to.
-    static const QString famille = !FamilleInstallee(QStringLiteral("MS Sans Serif"))
-                                           && FamilleInstallee(QStringLiteral("Liberation Sans"))
-                                       ? QStringLiteral("Liberation Sans")
-                                       : QStringLiteral("MS Sans Serif");
-    QFont police(famille);
-    police.setPixelSize(11); // 8 pt at 96 dpi
-    return police;
-}
 
 void ColorerChamp(TFlatEdit *champ, const QColor &fond)
 {
@@ -247,10 +159,8 @@ void TForm1::CreerComposants()
     // Labels, link labels and the picture are drawn on the window's surface,
     // beneath every windowed component: they are lowered once all exist.
     QList<QWidget *> surface{AsUrlLabel2};
-    for (const LigneEtiquette &ligne : kEtiquettes) {
-        QLabel *label = CreerEtiquette(this, ligne);
-        this->*(ligne.membre) = label;
-        surface << label;
+    for (const LigneEtiquette<TForm1> &ligne : kEtiquettes) {
+        surface << CreerEtiquette(this, ligne, Avances::Libres);
         if (ligne.membre == &TForm1::Label1) {
             AsUrlLabel1 = new TAsUrlLabel(this);
             AsUrlLabel1->setObjectName(QStringLiteral("AsUrlLabel1"));
@@ -264,8 +174,7 @@ void TForm1::CreerComposants()
                                    const QColor &couleur, const QColor &couleurSurvol,
                                    Qt::Alignment alignement) {
         lien->setGeometry(cadre);
-        QFont police(QStringLiteral("Arial"));
-        police.setPixelSize(19);
+        const QFont police = ArialPixels(19);
         QFont survol = police;
         survol.setUnderline(true);
         lien->setCaption(adresse);
@@ -280,16 +189,16 @@ void TForm1::CreerComposants()
         lien->setLayout(TTextLayout::tlCenter);
         lien->setHoverLayout(TTextLayout::tlCenter);
     };
-    configurerLien(AsUrlLabel1, {273, 528, 245, 25}, kAdresseContact, kBordeaux, kBordeaux, Qt::AlignHCenter);
+    configurerLien(AsUrlLabel1, {273, 528, 245, 25}, kAdresseContact, Palette::Bordeaux, Palette::Bordeaux, Qt::AlignHCenter);
     // Below the client area: never seen, never clicked.
-    configurerLien(AsUrlLabel2, {204, 576, 191, 25}, kAdresseContact, kJauneTresClair, kJauneClair, Qt::AlignLeft);
+    configurerLien(AsUrlLabel2, {204, 576, 191, 25}, kAdresseContact, Palette::JauneTresClair, Palette::JauneClair, Qt::AlignLeft);
 
     GradPan2 = new TGradPan(this);
     GradPan2->setObjectName(QStringLiteral("GradPan2"));
     GradPan2->setGeometry(0, 492, 793, 10);
     GradPan2->setBackGroundEffect(TBackGroundEffect::bdVertIn);
-    GradPan2->setColorStart(kBlanc);
-    GradPan2->setColorEnd(kBleu);
+    GradPan2->setColorStart(Palette::Blanc);
+    GradPan2->setColorEnd(Palette::Bleu);
 
     WavePanel1 = new TWavePanel(GradPan2->ClientArea());
     WavePanel1->setObjectName(QStringLiteral("WavePanel1"));
@@ -300,23 +209,21 @@ void TForm1::CreerComposants()
     GradPan3->setObjectName(QStringLiteral("GradPan3"));
     GradPan3->setGeometry(692, 108, 25, 343);
     GradPan3->setBackGroundEffect(TBackGroundEffect::bdHorzIn);
-    GradPan3->setColorStart(kBlanc);
-    GradPan3->setColorEnd(kOliveFonce);
+    GradPan3->setColorStart(Palette::Blanc);
+    GradPan3->setColorEnd(Palette::OliveFonce);
 
     const auto creerBouton = [this](const LigneBouton &ligne) {
         auto *bouton = new TXiButton(this);
         bouton->setObjectName(QString::fromLatin1(ligne.nom));
         bouton->setGeometry(QRect(QPoint(kColonneBoutons, ligne.haut), kTailleBouton));
         bouton->setCaption(QString::fromUtf8(ligne.libelle));
-        QFont police(QStringLiteral("Arial"));
-        police.setPixelSize(16);
-        bouton->setFont(police);
+        bouton->setFont(ArialPixels(16));
         bouton->setColorDown(ligne.enfonce);
         this->*(ligne.membre) = bouton;
     };
-    creerBouton({&TForm1::XiButton5, "XiButton5", "Valider", 168, kRoseEnfonce});
-    creerBouton({&TForm1::XiButton2, "XiButton2", "Annuler", 206, kRougeEnfonce});
-    creerBouton({&TForm1::XiButton3, "XiButton3", "Quitter", 358, kRougeEnfonce});
+    creerBouton({&TForm1::XiButton5, "XiButton5", "Valider", 168, Palette::RoseEnfonce});
+    creerBouton({&TForm1::XiButton2, "XiButton2", "Annuler", 206, Palette::RougeEnfonce});
+    creerBouton({&TForm1::XiButton3, "XiButton3", "Quitter", 358, Palette::RougeEnfonce});
 
     const auto creerResultat = [this](const LigneResultat &ligne) {
         auto *champ = new TFlatEdit(this);
@@ -328,18 +235,18 @@ void TForm1::CreerComposants()
         ColorerChamp(champ, ligne.fond);
         this->*(ligne.membre) = champ;
     };
-    creerResultat({&TForm1::EDITINTERVALLE, "EDITINTERVALLE", 256, kBlanc});
-    creerResultat({&TForm1::EDITKARJALAINEN, "EDITKARJALAINEN", 408, kBlanc});
-    creerResultat({&TForm1::EDITSAGIE, "EDITSAGIE", 456, kBlanc});
+    creerResultat({&TForm1::EDITINTERVALLE, "EDITINTERVALLE", 256, Palette::Blanc});
+    creerResultat({&TForm1::EDITKARJALAINEN, "EDITKARJALAINEN", 408, Palette::Blanc});
+    creerResultat({&TForm1::EDITSAGIE, "EDITSAGIE", 456, Palette::Blanc});
 
     QFont policeIdentite = PoliceFenetre();
     const auto creerIdentite = [&](TFlatEdit *champ, const char *nom, int haut) {
         champ->setObjectName(QString::fromLatin1(nom));
         champ->setGeometry(kColonneChamps, haut, kLargeurChamps, 19);
         champ->setFont(policeIdentite);
-        ColorerChamp(champ, kBlanc);
+        ColorerChamp(champ, Palette::Blanc);
         QPalette palette = champ->palette();
-        palette.setColor(QPalette::Text, kNoir);
+        palette.setColor(QPalette::Text, Palette::Noir);
         champ->setPalette(palette);
     };
     EditNOM = new TFlatEdit(this);
@@ -374,8 +281,8 @@ void TForm1::CreerComposants()
         spin->setIncrement(pas);
         spin->setEditorEnabled(false);
         spin->setText(QString::number(valeur));
-        spin->setColorFlat(kJaunePale);
-        spin->setColorFocused(kJaunePale);
+        spin->setColorFlat(Palette::JaunePale);
+        spin->setColorFocused(Palette::JaunePale);
         spin->setCursor(Qt::ArrowCursor);
         spin->setDragOnPress(true);
         spin->setTabStop(false);
@@ -384,14 +291,14 @@ void TForm1::CreerComposants()
     EDITFREQUENCE = creerSpin("EDITFREQUENCE", 230, 10, 500, 1, 65);
     EDITMAXIMAL = creerSpin("EDITMAXIMAL", 280, 50, 1000, 10, 400);
 
-    creerResultat({&TForm1::EDITFRIDERICIA, "EDITFRIDERICIA", 360, kJaunePale});
+    creerResultat({&TForm1::EDITFRIDERICIA, "EDITFRIDERICIA", 360, Palette::JaunePale});
 
     GradPan1 = new TGradPan(this);
     GradPan1->setObjectName(QStringLiteral("GradPan1"));
     GradPan1->setGeometry(-29, -8, 849, 105);
     GradPan1->setBackGroundEffect(TBackGroundEffect::bdVertIn);
-    GradPan1->setColorStart(kJauneClair);
-    GradPan1->setColorEnd(kOliveFonce);
+    GradPan1->setColorStart(Palette::JauneClair);
+    GradPan1->setColorEnd(Palette::OliveFonce);
 
     Image1 = new TImage(GradPan1->ClientArea());
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -408,12 +315,12 @@ void TForm1::CreerComposants()
     BarSeries1->setObjectName(QStringLiteral("BarSeries1"));
     ConfigurerGraphique(*Chart1, GenreGraphique::Principal);
 
-    creerResultat({&TForm1::EDITHODGES, "EDITHODGES", 384, kBlanc});
-    creerResultat({&TForm1::EDITBAZETT, "EDITBAZETT", 336, kBlanc});
-    creerBouton({&TForm1::XiButton1, "XiButton1", "Imprimer", 244, kRoseEnfonce});
-    creerBouton({&TForm1::XiButton6, "XiButton6", "Formules", 282, kRoseEnfonce});
-    creerResultat({&TForm1::EDITRAUTAHARJU, "EDITRAUTAHARJU", 432, kBlanc});
-    creerBouton({&TForm1::XiButton7, "XiButton7", "A propos", 320, kRougeEnfonce});
+    creerResultat({&TForm1::EDITHODGES, "EDITHODGES", 384, Palette::Blanc});
+    creerResultat({&TForm1::EDITBAZETT, "EDITBAZETT", 336, Palette::Blanc});
+    creerBouton({&TForm1::XiButton1, "XiButton1", "Imprimer", 244, Palette::RoseEnfonce});
+    creerBouton({&TForm1::XiButton6, "XiButton6", "Formules", 282, Palette::RoseEnfonce});
+    creerResultat({&TForm1::EDITRAUTAHARJU, "EDITRAUTAHARJU", 432, Palette::Blanc});
+    creerBouton({&TForm1::XiButton7, "XiButton7", "A propos", 320, Palette::RougeEnfonce});
 
     // Never seen on screen: the six values for the printed report.
     Chart2 = new TChart(this);
@@ -430,7 +337,7 @@ void TForm1::CreerComposants()
     COMBOSEX->addItems({QStringLiteral("Masculin"), QStringLiteral("F\u00e9minin")});
     COMBOSEX->setItemIndex(-1);
     COMBOSEX->setItemHeight(13);
-    COMBOSEX->setColor(kJaunePale);
+    COMBOSEX->setColor(Palette::JaunePale);
     COMBOSEX->setCursor(Qt::ArrowCursor);
 
     Titlebar1 = new TTitlebar(this);
@@ -544,25 +451,10 @@ void TForm1::XiButton5Click()
 {
     ::ResultatsQT &r = ResultatsQT;
     const int frequence = EntierDuTexte(EDITFREQUENCE->Text());
-    r.Frequence = frequence;
-    r.IntervalleRR = Stocker(IntervalleRR(r.Frequence));
-    EDITINTERVALLE->setText(TexteValeur(r.IntervalleRR));
-
-    r.QTMesure = EntierDuTexte(EDITMAXIMAL->Text());
-
-    // Each field is written as soon as its value is stored.
-    r.QTcBazett = FormuleBazett(r);
-    EDITBAZETT->setText(TexteValeur(r.QTcBazett));
-    r.QTcFridericia = FormuleFridericia(r);
-    EDITFRIDERICIA->setText(TexteValeur(r.QTcFridericia));
-    r.QTcHodges = FormuleHodges(r);
-    EDITHODGES->setText(TexteValeur(r.QTcHodges));
-    r.QTcKarjalainen = FormuleKarjalainen(r);
-    EDITKARJALAINEN->setText(TexteValeur(r.QTcKarjalainen));
-    r.QTcRautaharju = FormuleRautaharju(r);
-    EDITRAUTAHARJU->setText(TexteValeur(r.QTcRautaharju));
-    r.QTcSagie = FormuleSagie(r);
-    EDITSAGIE->setText(TexteValeur(r.QTcSagie));
+    // Each field is written as soon as its value is stored; the QT field is read once RR is written.
+    CalculerQTc(
+        r, frequence, [this] { return EntierDuTexte(EDITMAXIMAL->Text()); },
+        [this](ValeurQT quoi, double valeur) { ChampDe(quoi)->setText(TexteValeur(valeur)); });
 
     RemplirSixBarres(*BarSeries2, &r);
 
@@ -574,6 +466,27 @@ void TForm1::XiButton5Click()
     ClearBars(*BarSeries1);
     AddBar(*BarSeries1, r.QTMesure, QStringLiteral("MESURE"), kOlive);
     AddBar(*BarSeries1, r.QTcFridericia, QStringLiteral("CORRIGE"), r.CouleurCorrige);
+}
+
+TFlatEdit *TForm1::ChampDe(ValeurQT quoi) const
+{
+    switch (quoi) {
+    case ValeurQT::IntervalleRR:
+        return EDITINTERVALLE;
+    case ValeurQT::Bazett:
+        return EDITBAZETT;
+    case ValeurQT::Fridericia:
+        return EDITFRIDERICIA;
+    case ValeurQT::Hodges:
+        return EDITHODGES;
+    case ValeurQT::Karjalainen:
+        return EDITKARJALAINEN;
+    case ValeurQT::Rautaharju:
+        return EDITRAUTAHARJU;
+    case ValeurQT::Sagie:
+        return EDITSAGIE;
+    }
+    return nullptr;
 }
 
 void TForm1::EDITFREQUENCEChange()

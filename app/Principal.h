@@ -131,6 +131,8 @@ private:
     void CreerComposants();
     void NommerPourLecteurEcran();
     void RelierEvenements();
+    // The result field that shows a value of the calculation.
+    TFlatEdit *ChampDe(ValeurQT quoi) const;
 
     bool m_dejaMontree = false;
 };

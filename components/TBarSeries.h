@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Polices.h"
 #include "TColor.h"
 
 #include <QFont>
@@ -8,14 +9,6 @@
 #include <QString>
 
 class TChart;
-
-// Arial at a height in pixels, the way the chart settings give their fonts.
-inline QFont ArialPixels(int pixels)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 // One bar: where it stands, its value, the text under it and its colour.
 struct TBar

@@ -1,7 +1,6 @@
 #include "TTitlebar.h"
 
-#include "CadreFenetre.h"
-#include "Ecran.h"
+#include "SystemeFenetres.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -24,10 +23,10 @@ TTitlebar::TTitlebar(QWidget *form)
     // Changing the flags re-creates the native window: keep what the form had set.
     const QSize clientSize = form->size();
     const bool visible = form->isVisible();
-    // Qt's Wayland plugin draws its own caption bar on every window that is not frameless
-    // (the compositor draws none); there the form asks for no frame at all.
-    const Qt::WindowFlags surWayland = SurWayland() ? Qt::FramelessWindowHint : Qt::WindowFlags();
-    form->setWindowFlags((flags & Qt::WindowType_Mask) | kIndicesSansTitre | surWayland);
+    // Where the platform would draw a caption bar of its own on any framed window (Qt's Wayland
+    // plugin), the form asks for no frame at all.
+    form->setWindowFlags((flags & Qt::WindowType_Mask) | kIndicesSansTitre
+                         | SystemeFenetres::Courant().IndicesSansTitreEnPlus());
     if (form->size() != clientSize)
         form->resize(clientSize);
     m_captionRemoved = true;
@@ -41,8 +40,8 @@ bool TTitlebar::eventFilter(QObject *watched, QEvent *event)
     // The form's show event comes before its native window is mapped, each time it is shown.
     if (event->type() == QEvent::Show && watched == parent()) {
         auto *form = static_cast<QWidget *>(watched);
-        if (QWindow *window = form->windowHandle(); window && CadreFenetre::SansTitreAvecBordure(form->windowFlags()))
-            CadreFenetre::DemanderBordureSansTitre(*window);
+        if (QWindow *window = form->windowHandle(); window && SansTitreAvecBordure(form->windowFlags()))
+            SystemeFenetres::Courant().DemanderBordureSansTitre(*window);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Palette.h"
+
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -52,8 +54,8 @@ private:
 
     int m_stepSize = 15;
     int m_stepColor = 5;
-    QColor m_fromColor = QColor(108, 108, 0);
-    QColor m_toColor = QColor(232, 232, 0);
+    QColor m_fromColor = Palette::OliveFonce;
+    QColor m_toColor = Palette::JauneVague;
     TWaveDirection m_direction = TWaveDirection::drLeftToRight;
     bool m_active = true;
     QString m_caption;

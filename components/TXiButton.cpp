@@ -1,14 +1,16 @@
 #include "TXiButton.h"
 
+#include "Palette.h"
+
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace {
 
-const QColor kOliveFonce(108, 108, 0);
-const QColor kJauneSurvol(225, 225, 0);
-const QColor kEnfonceParDefaut(182, 99, 105);
+const QColor kOliveFonce = Palette::OliveFonce;
+const QColor kJauneSurvol = Palette::JauneSurvol;
+const QColor kEnfonceParDefaut = Palette::RoseEnfonce;
 const QColor kFaceBouton; // invalid: the system's button face
 
 QColor mix(const QColor &from, const QColor &to, int i, int last)

@@ -101,15 +101,25 @@ double FormuleSagie(const ResultatsQT &r)
 
 void CalculerQTc(ResultatsQT &r, int frequence, int qtMesure)
 {
+    CalculerQTc(r, frequence, [qtMesure] { return qtMesure; }, {});
+}
+
+void CalculerQTc(ResultatsQT &r, int frequence, const std::function<int()> &qtMesure, const ValeurStockee &stockee)
+{
+    const auto stocker = [&stockee](double &champ, double valeur, ValeurQT quoi) {
+        champ = valeur;
+        if (stockee)
+            stockee(quoi, valeur);
+    };
     r.Frequence = frequence;
-    r.IntervalleRR = Stocker(IntervalleRR(r.Frequence));
-    r.QTMesure = qtMesure;
-    r.QTcBazett = FormuleBazett(r);
-    r.QTcFridericia = FormuleFridericia(r);
-    r.QTcHodges = FormuleHodges(r);
-    r.QTcKarjalainen = FormuleKarjalainen(r);
-    r.QTcRautaharju = FormuleRautaharju(r);
-    r.QTcSagie = FormuleSagie(r);
+    stocker(r.IntervalleRR, Stocker(IntervalleRR(r.Frequence)), ValeurQT::IntervalleRR);
+    r.QTMesure = qtMesure();
+    stocker(r.QTcBazett, FormuleBazett(r), ValeurQT::Bazett);
+    stocker(r.QTcFridericia, FormuleFridericia(r), ValeurQT::Fridericia);
+    stocker(r.QTcHodges, FormuleHodges(r), ValeurQT::Hodges);
+    stocker(r.QTcKarjalainen, FormuleKarjalainen(r), ValeurQT::Karjalainen);
+    stocker(r.QTcRautaharju, FormuleRautaharju(r), ValeurQT::Rautaharju);
+    stocker(r.QTcSagie, FormuleSagie(r), ValeurQT::Sagie);
 }
 
 std::optional<ClasseQT> ClasserQT(double qtcFridericia, const std::string &sexe)

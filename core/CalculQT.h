@@ -3,6 +3,7 @@
 #include "Etendu.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,9 +52,21 @@ double FormuleKarjalainen(const ResultatsQT &r);
 double FormuleRautaharju(const ResultatsQT &r);
 double FormuleSagie(const ResultatsQT &r);
 
+// The values of the calculation that are shown, in the order they are stored.
+enum class ValeurQT { IntervalleRR, Bazett, Fridericia, Hodges, Karjalainen, Rautaharju, Sagie };
+
+// Called with each shown value as soon as it is stored, so that a window can write each field
+// before the next formula runs (and a formula's error leaves the fields before it written).
+using ValeurStockee = std::function<void(ValeurQT quoi, double valeur)>;
+
 // Fills Frequence, IntervalleRR, QTMesure and the six QTc values, in that
 // order, each formula reading the doubles stored before it.
 void CalculerQTc(ResultatsQT &r, int frequence, int qtMesure);
+
+// The same, the measured QT asked for once RR is stored and announced (the window reads its
+// field then, so that a QT that cannot be read leaves RR written), each value announced to
+// `stockee` as soon as it is stored.
+void CalculerQTc(ResultatsQT &r, int frequence, const std::function<int()> &qtMesure, const ValeurStockee &stockee);
 
 // The class of a Fridericia value for a sex text ("Masculin" or "F\u00e9minin",
 // UTF-8, compared exactly); no class for any other text.

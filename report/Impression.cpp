@@ -1,5 +1,6 @@
 #include "Impression.h"
 
+#include "Polices.h"
 #include "Ressources.h"
 #include "TBarSeries.h"
 #include "TChart.h"
@@ -109,11 +110,7 @@ const std::array<Element, 44> kMiseEnPage{{
 
 QFont PoliceArial(Police police)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(police == Police::Normale18 ? 18 : 12);
-    font.setBold(police == Police::Grasse12);
-    return font;
+    return PoliceArialPoints(police == Police::Normale18 ? 18 : 12, police == Police::Grasse12 ? Gras::Oui : Gras::Non);
 }
 
 } // namespace

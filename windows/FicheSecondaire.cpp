@@ -3,6 +3,7 @@
 #include "Accessibilite.h"
 #include "Ecran.h"
 #include "Gestionnaire.h"
+#include "Palette.h"
 #include "Ressources.h"
 #include "TGradPan.h"
 #include "TImage.h"
@@ -40,14 +41,12 @@ void TFicheSecondaire::TerminerCreation(const QSize &tailleClient)
 
 TGradPan *TFicheSecondaire::CreerPanneau(const QString &nom, const QRect &cadre)
 {
-    constexpr QColor kJauneClair{255, 255, 128}; // both side edges
-    constexpr QColor kOliveFonce{108, 108, 0};   // the middle
     auto *panneau = new TGradPan(this);
     panneau->setObjectName(nom);
     panneau->setGeometry(cadre);
     panneau->setBackGroundEffect(TBackGroundEffect::bdVertIn);
-    panneau->setColorStart(kJauneClair);
-    panneau->setColorEnd(kOliveFonce);
+    panneau->setColorStart(Palette::JauneClair); // both side edges
+    panneau->setColorEnd(Palette::OliveFonce);   // the middle
     return panneau;
 }
 

@@ -2,20 +2,16 @@
 
 #include "Accessibilite.h"
 #include "Coordonnees.h"
+#include "Etiquettes.h"
+#include "Palette.h"
 #include "TAsUrlLabel.h"
 #include "TTextFader.h"
-
-#include <QLabel>
 
 #include <algorithm>
 
 #include <cfloat>
 
 namespace {
-
-constexpr QColor kNoir{0, 0, 0};
-constexpr QColor kMarine{0, 0, 128};
-constexpr QColor kBordeaux{128, 0, 0};
 
 const QString kAdresseWeb = QString::fromUtf8(Coordonnees::kSiteWeb);
 const QString kAdresseCourriel = QString::fromUtf8(Coordonnees::kCourriel);
@@ -39,30 +35,18 @@ const QStringList kQualifications{
     QStringLiteral("Une aide au calcul : l'interprétation reste médicale"),
 };
 
-enum class Gras { Non, Oui };
-
-struct LigneEtiquette
-{
-    QLabel *TProposForm::*membre;
-    const char *nom;
-    QRect cadre; // the box as laid out; never shorter than its font's line (see CreerComposants)
-    int hauteur; // character height in pixels; 16 is 12 pt at 96 dpi
-    Gras gras;
-    Qt::Alignment alignement;
-    QString texte;
-};
-
-const LigneEtiquette kEtiquettes[] = {
-    {&TProposForm::Label6, "Label6", {55, 72, 289, 22}, 16, Gras::Oui, Qt::AlignHCenter,
-     QStringLiteral("Conception et réalisation")},
-    {&TProposForm::Label5, "Label5", {55, 92, 289, 22}, 21, Gras::Non, Qt::AlignHCenter,
-     QStringLiteral("L'équipe KORVELIN")},
-    {&TProposForm::Label2, "Label2", {55, 116, 289, 22}, 16, Gras::Non, Qt::AlignHCenter,
-     QStringLiteral("Logiciel de calcul du QT corrigé")},
+// Each box as laid out; never shorter than its font's line (see CreerComposants).
+const LigneEtiquette<TProposForm> kEtiquettes[] = {
+    {&TProposForm::Label6, "Label6", {55, 72, 289, 22}, 16, Gras::Oui, Palette::Noir, kCentreEnHaut,
+     "Conception et réalisation"},
+    {&TProposForm::Label5, "Label5", {55, 92, 289, 22}, 21, Gras::Non, Palette::Noir, kCentreEnHaut,
+     "L'équipe KORVELIN"},
+    {&TProposForm::Label2, "Label2", {55, 116, 289, 22}, 16, Gras::Non, Palette::Noir, kCentreEnHaut,
+     "Logiciel de calcul du QT corrigé"},
     // Sized to their texts as the layout measured them in Arial: one pixel wider and higher than
     // Qt's own measure of Liberation Sans, which would cut the last glyph's edge and the descent.
-    {&TProposForm::Label4, "Label4", {60, 184, 77, 19}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("Site Web :")},
-    {&TProposForm::Label1, "Label1", {74, 204, 56, 19}, 16, Gras::Oui, Qt::AlignLeft, QStringLiteral("E mail :")},
+    {&TProposForm::Label4, "Label4", {60, 184, 77, 19}, 16, Gras::Oui, Palette::Noir, kAGauche, "Site Web :"},
+    {&TProposForm::Label1, "Label1", {74, 204, 56, 19}, 16, Gras::Oui, Palette::Noir, kAGauche, "E mail :"},
 };
 
 // The panels reach past both side edges so that their borders lie outside the window.
@@ -78,16 +62,6 @@ constexpr int kDureePasFondu = 30; // ms between two steps of a cross-fade
 constexpr int kPasFondu = 4;       // percent added at each step: 25 steps a fade
 constexpr int kRepetitions = 0;    // the cycle of lines never ends
 
-QFont PoliceArial(int hauteur, Gras gras)
-{
-    QFont police(QStringLiteral("Arial"));
-    police.setPixelSize(hauteur);
-    police.setBold(gras == Gras::Oui);
-    // Whole-pixel glyph advances, as the layout was measured with.
-    police.setHintingPreference(QFont::PreferFullHinting);
-    return police;
-}
-
 void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adresse, const QString &url,
                     const QColor &couleurSurvol, TTextLayout placement)
 {
@@ -95,11 +69,11 @@ void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adress
     lien->setCaption(adresse);
     lien->setHoverCaption(adresse);
     lien->setUrl(url);
-    const QFont police = PoliceArial(16, Gras::Non);
+    const QFont police = PoliceArial(16, Gras::Non, Avances::PixelsEntiers);
     QFont survol = police;
     survol.setUnderline(true);
     lien->setFont(police);
-    lien->setFontColor(kNoir);
+    lien->setFontColor(Palette::Noir);
     lien->setHoverFont(survol);
     lien->setHoverFontColor(couleurSurvol);
     lien->setAlignment(Qt::AlignLeft);
@@ -125,33 +99,22 @@ void TProposForm::CreerComposants()
 
     Image1 = CreerLogo(GradPan1, kPlaceLogo);
 
-    for (const LigneEtiquette &ligne : kEtiquettes) {
-        auto *label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(ligne.nom));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(false);
-        label->setAlignment(ligne.alignement | Qt::AlignTop);
-        label->setAutoFillBackground(false);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        label->setFont(PoliceArial(ligne.hauteur, ligne.gras));
-        QPalette couleurs = label->palette();
-        couleurs.setColor(QPalette::WindowText, kNoir);
-        label->setPalette(couleurs);
-        label->setText(ligne.texte);
+    // Whole-pixel glyph advances, as the layout was measured with.
+    for (const LigneEtiquette<TProposForm> &ligne : kEtiquettes) {
+        QLabel *label = CreerEtiquette(this, ligne, Avances::PixelsEntiers);
         // A box shorter than its font's line would cut the descenders (the author's name: a
         // 21-pixel font, 23 pixels from ascent to descent, in a 22-pixel box); it grows downwards.
         QRect cadre = ligne.cadre;
         cadre.setHeight(std::max(cadre.height(), label->fontMetrics().height()));
         label->setGeometry(cadre);
-        this->*(ligne.membre) = label;
     }
 
     TextFader1 = new TTextFader(this);
     TextFader1->setObjectName(QStringLiteral("TextFader1"));
     TextFader1->setGeometry(kCadreQualifications);
-    TextFader1->setFont(PoliceArial(13, Gras::Non));
+    TextFader1->setFont(PoliceArial(13, Gras::Non, Avances::PixelsEntiers));
     QPalette couleurs = TextFader1->palette();
-    couleurs.setColor(QPalette::WindowText, kNoir);
+    couleurs.setColor(QPalette::WindowText, Palette::Noir);
     TextFader1->setPalette(couleurs);
     TextFader1->setAlignment(Qt::AlignHCenter);
     TextFader1->setWordWrap(true);
@@ -168,12 +131,12 @@ void TProposForm::CreerComposants()
 
     AsUrlLabel3 = new TAsUrlLabel(this);
     AsUrlLabel3->setObjectName(QStringLiteral("AsUrlLabel3"));
-    ConfigurerLien(AsUrlLabel3, kCadreLienWeb, kAdresseWeb, kAdresseWeb, kMarine, TTextLayout::tlTop);
+    ConfigurerLien(AsUrlLabel3, kCadreLienWeb, kAdresseWeb, kAdresseWeb, Palette::Marine, TTextLayout::tlTop);
 
     AsUrlLabel2 = new TAsUrlLabel(this);
     AsUrlLabel2->setObjectName(QStringLiteral("AsUrlLabel2"));
     ConfigurerLien(AsUrlLabel2, kCadreLienCourriel, kAdresseCourriel, QStringLiteral("mailto:") + kAdresseCourriel,
-                   kBordeaux, TTextLayout::tlCenter);
+                   Palette::Bordeaux, TTextLayout::tlCenter);
 
     // Each link's caption is its label relation; the window's text, without its leading blank, its name.
     Label4->setBuddy(AsUrlLabel3);

@@ -36,6 +36,8 @@ class tst_CalculQT : public QObject
 private slots:
     void textesDesResultats_data();
     void textesDesResultats();
+    void valeursAnnonceesEnStockant_data();
+    void valeursAnnonceesEnStockant();
     void fridericiaEstLaRacineCubique_data();
     void fridericiaEstLaRacineCubique();
     void bandesDeKarjalainen_data();
@@ -104,6 +106,58 @@ void tst_CalculQT::textesDesResultats()
                               Texte(r.QTcSagie)};
     QCOMPARE(obtenus, textes);
     QCOMPARE(r.CouleurCorrige, kOlive); // the calculation leaves the colour to the classification
+}
+
+void tst_CalculQT::valeursAnnonceesEnStockant_data()
+{
+    QTest::addColumn<int>("frequence");
+    QTest::addColumn<int>("qt");
+    QTest::addColumn<int>("annoncees"); // values announced before the end or the error
+    QTest::addColumn<QString>("erreur"); // empty: none
+
+    QTest::newRow("65 bpm, 400 ms: all seven, in order") << 65 << 400 << 7 << QString();
+    QTest::newRow("10 bpm, 50 ms: negative values announced too") << 10 << 50 << 7 << QString();
+    QTest::newRow("-60 bpm: RR announced, then Bazett's root of a negative raises")
+        << -60 << 400 << 1 << QStringLiteral("Opération en virgule flottante incorrecte");
+    QTest::newRow("0 bpm: the RR division raises, nothing announced")
+        << 0 << 400 << 0 << QStringLiteral("Division par zéro en virgule flottante");
+}
+
+// The window writes each field from these announcements: each comes as its value is stored,
+// in the order of the fields, equal to the stored value, and an error stops them at once.
+void tst_CalculQT::valeursAnnonceesEnStockant()
+{
+    QFETCH(int, frequence);
+    QFETCH(int, qt);
+    QFETCH(int, annoncees);
+    QFETCH(QString, erreur);
+    ResultatsQT r;
+    const double ResultatsQT::*membres[] = {&ResultatsQT::IntervalleRR, &ResultatsQT::QTcBazett,
+                                            &ResultatsQT::QTcFridericia, &ResultatsQT::QTcHodges,
+                                            &ResultatsQT::QTcKarjalainen, &ResultatsQT::QTcRautaharju,
+                                            &ResultatsQT::QTcSagie};
+    int vues = 0;
+    int annonceesALaLecture = -1; // -1: the QT was never asked for
+    QString obtenue;
+    try {
+        const auto lireQT = [&] {
+            annonceesALaLecture = vues;
+            return qt;
+        };
+        CalculerQTc(r, frequence, lireQT, [&](ValeurQT quoi, double valeur) {
+            QCOMPARE_LT(vues, 7);
+            QCOMPARE(int(quoi), vues);
+            // Stored before it is announced: a field never shows a value the window does not hold.
+            QCOMPARE(r.*membres[vues], valeur);
+            ++vues;
+        });
+    } catch (const ErreurKorvelin &e) {
+        obtenue = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(obtenue, erreur);
+    QCOMPARE(vues, annoncees);
+    // The QT is asked for once RR is stored and announced, never before, and not after an error in RR.
+    QCOMPARE(annonceesALaLecture, annoncees == 0 ? -1 : 1);
 }
 
 void tst_CalculQT::fridericiaEstLaRacineCubique_data()

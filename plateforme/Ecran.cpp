@@ -1,6 +1,6 @@
 #include "Ecran.h"
 
-#include "CadreFenetre.h"
+#include "SystemeFenetres.h"
 
 #include <algorithm>
 
@@ -13,28 +13,6 @@
 #include <QWindow>
 
 namespace {
-
-// On Wayland a window cannot place itself: the compositor does, and it places a window over the
-// one it is transient for. A secondary window or dialog is made transient for the window the
-// user works in (the one with the focus, else the first one shown), once its native window exists.
-void RattacherALaFenetreActive(QWidget &fenetre)
-{
-    fenetre.winId(); // creates the native window, which the compositor learns about when shown
-    QWindow *propre = fenetre.windowHandle();
-    if (!propre)
-        return;
-    QWindow *active = QGuiApplication::focusWindow();
-    if (!active || active == propre) {
-        active = nullptr;
-        for (QWindow *w : QGuiApplication::topLevelWindows())
-            if (w != propre && w->isVisible() && (w->type() == Qt::Window || w->type() == Qt::Dialog)) {
-                active = w;
-                break;
-            }
-    }
-    if (active && active != propre)
-        propre->setTransientParent(active);
-}
 
 // Places the client area so that the frame around it, of these margins, is centred.
 void Placer(QWidget &fenetre, const QMargins &marges)
@@ -86,7 +64,7 @@ private:
 
     void verifier()
     {
-        if (const auto marges = CadreFenetre::MargesActuelles(m_fenetre)) {
+        if (const auto marges = SystemeFenetres::Courant().MargesActuelles(m_fenetre)) {
             m_minuterie.stop();
             if (*marges != QMargins())
                 Placer(m_fenetre, *marges);
@@ -106,18 +84,19 @@ private:
 
 void CentrerSurEcran(QWidget &fenetre)
 {
-    if (SurWayland()) {
-        RattacherALaFenetreActive(fenetre);
+    SystemeFenetres &systeme = SystemeFenetres::Courant();
+    if (!systeme.PlaceSesFenetres()) {
+        systeme.RattacherALaFenetreActive(fenetre);
         return;
     }
     // Once the window manager has framed the window its frame is known; before that it is asked.
-    if (const auto marges = CadreFenetre::MargesActuelles(fenetre)) {
+    if (const auto marges = systeme.MargesActuelles(fenetre)) {
         Placer(fenetre, *marges);
         return;
     }
-    const std::optional<QMargins> prevues = CadreFenetre::MargesPrevues(fenetre);
+    const std::optional<QMargins> prevues = systeme.MargesPrevues(fenetre);
     Placer(fenetre, prevues.value_or(QMargins()));
-    if (!prevues && CadreFenetre::CadreAnnonce()
+    if (!prevues && systeme.CadreAnnonce()
         && !fenetre.findChild<QObject *>(QLatin1String(PlacementApresCadre::kNom), Qt::FindDirectChildrenOnly))
         new PlacementApresCadre(fenetre);
 }

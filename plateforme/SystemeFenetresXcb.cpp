@@ -1,4 +1,4 @@
-#include "CadreFenetre.h"
+#include "Fournisseurs.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -90,6 +90,15 @@ QMargins EnPixelsLogiques(const QMargins &marges, qreal rapport)
                     qRound(marges.bottom() / rapport));
 }
 
+// _MOTIF_WM_HINTS with the border alone, in place of Qt's hints that clear every decoration.
+void DemanderBordure(xcb_connection_t *c, QWindow &fenetre)
+{
+    const xcb_atom_t atome = Atome(c, "_MOTIF_WM_HINTS");
+    const IndicesMotif indices{kMotifDecorations, 0, kMotifBordure, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(fenetre.winId()), atome, atome, 32, 5, &indices);
+    xcb_flush(c);
+}
+
 std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &modele)
 {
     QWindow sonde;
@@ -98,8 +107,8 @@ std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &model
     sonde.setMaximumSize(modele.maximumSize());
     sonde.resize(modele.size());
     sonde.create();
-    if (CadreFenetre::SansTitreAvecBordure(sonde.flags()))
-        CadreFenetre::DemanderBordureSansTitre(sonde);
+    if (SansTitreAvecBordure(sonde.flags()))
+        DemanderBordure(c, sonde);
     const auto fenetre = xcb_window_t(sonde.winId());
     const xcb_window_t racine = Racine(c, fenetre);
     const xcb_atom_t demande = Atome(c, "_NET_REQUEST_FRAME_EXTENTS");
@@ -125,63 +134,61 @@ std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &model
     return std::nullopt;
 }
 
+// The X11 window manager, spoken to over Qt's own connection to the X server.
+class Xcb final : public SystemeFenetres
+{
+public:
+    void DemanderBordureSansTitre(QWindow &fenetre) override
+    {
+        if (xcb_connection_t *c = Connexion())
+            DemanderBordure(c, fenetre);
+    }
+
+    bool CadreAnnonce() override
+    {
+        xcb_connection_t *c = Connexion();
+        if (!c)
+            return false;
+        const xcb_screen_t *ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        return ecran && Prise(c, ecran->root, Atome(c, "_NET_FRAME_EXTENTS"));
+    }
+
+    std::optional<QMargins> MargesActuelles(const QWidget &fenetre) override
+    {
+        xcb_connection_t *c = Connexion();
+        if (!c || !fenetre.windowHandle() || !fenetre.testAttribute(Qt::WA_Mapped))
+            return std::nullopt;
+        const auto ecrites = MargesEcrites(c, xcb_window_t(fenetre.winId()), Atome(c, "_NET_FRAME_EXTENTS"));
+        if (!ecrites)
+            return std::nullopt;
+        return EnPixelsLogiques(*ecrites, fenetre.devicePixelRatioF());
+    }
+
+    std::optional<QMargins> MargesPrevues(const QWidget &fenetre) override
+    {
+        xcb_connection_t *c = Connexion();
+        if (!c)
+            return std::nullopt;
+        // The window manager frames alike the windows of one kind: same flags, fixed size or not.
+        const bool tailleFixe = fenetre.minimumSize() == fenetre.maximumSize();
+        const quint64 genre = quint64(fenetre.windowFlags().toInt()) | (quint64(tailleFixe) << 32);
+        const auto trouvee = m_connues.constFind(genre);
+        if (trouvee != m_connues.cend())
+            return *trouvee;
+        const std::optional<QMargins> marges = DemanderMarges(c, fenetre);
+        if (marges)
+            m_connues.insert(genre, *marges);
+        return marges;
+    }
+
+private:
+    QHash<quint64, QMargins> m_connues;
+};
+
 } // namespace
 
-namespace CadreFenetre {
-
-bool SansTitreAvecBordure(Qt::WindowFlags flags)
+SystemeFenetres &SystemeFenetresXcb()
 {
-    return flags.testFlag(Qt::CustomizeWindowHint) && !flags.testFlag(Qt::WindowTitleHint)
-           && !flags.testFlag(Qt::FramelessWindowHint);
+    static Xcb xcb;
+    return xcb;
 }
-
-void DemanderBordureSansTitre(QWindow &fenetre)
-{
-    xcb_connection_t *c = Connexion();
-    if (!c)
-        return;
-    const xcb_atom_t atome = Atome(c, "_MOTIF_WM_HINTS");
-    const IndicesMotif indices{kMotifDecorations, 0, kMotifBordure, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(fenetre.winId()), atome, atome, 32, 5, &indices);
-    xcb_flush(c);
-}
-
-bool CadreAnnonce()
-{
-    xcb_connection_t *c = Connexion();
-    if (!c)
-        return false;
-    const xcb_screen_t *ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    return ecran && Prise(c, ecran->root, Atome(c, "_NET_FRAME_EXTENTS"));
-}
-
-std::optional<QMargins> MargesActuelles(const QWidget &fenetre)
-{
-    xcb_connection_t *c = Connexion();
-    if (!c || !fenetre.windowHandle() || !fenetre.testAttribute(Qt::WA_Mapped))
-        return std::nullopt;
-    const auto ecrites = MargesEcrites(c, xcb_window_t(fenetre.winId()), Atome(c, "_NET_FRAME_EXTENTS"));
-    if (!ecrites)
-        return std::nullopt;
-    return EnPixelsLogiques(*ecrites, fenetre.devicePixelRatioF());
-}
-
-std::optional<QMargins> MargesPrevues(const QWidget &fenetre)
-{
-    xcb_connection_t *c = Connexion();
-    if (!c)
-        return std::nullopt;
-    // The window manager frames alike the windows of one kind: same flags, fixed size or not.
-    const bool tailleFixe = fenetre.minimumSize() == fenetre.maximumSize();
-    const quint64 genre = quint64(fenetre.windowFlags().toInt()) | (quint64(tailleFixe) << 32);
-    static QHash<quint64, QMargins> connues;
-    const auto trouvee = connues.constFind(genre);
-    if (trouvee != connues.cend())
-        return *trouvee;
-    const std::optional<QMargins> marges = DemanderMarges(c, fenetre);
-    if (marges)
-        connues.insert(genre, *marges);
-    return marges;
-}
-
-} // namespace CadreFenetre

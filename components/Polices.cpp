@@ -1,0 +1,73 @@
+#include "Polices.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QString kFenetre = QStringLiteral("MS Sans Serif");
+// Liberation Sans has the metrics of Arial, which is closest in width to the window's font.
+const QString kRemplacante = QStringLiteral("Liberation Sans");
+
+// Whether the font database holds the family itself, under its own name, not an alias of it.
+bool FamilleInstallee(const QString &famille)
+{
+    const QStringList familles = QFontDatabase::families();
+    return std::any_of(familles.cbegin(), familles.cend(), [&famille](const QString &f) {
+        // "Name [Foundry]" when several foundries make it.
+        return f.compare(famille, Qt::CaseInsensitive) == 0
+               || (f.startsWith(famille, Qt::CaseInsensitive) && f.mid(famille.size()).startsWith(u" ["));
+    });
+}
+
+} // namespace
+
+QString FamilleArial()
+{
+    return QStringLiteral("Arial");
+}
+
+QFont ArialPixels(int pixels)
+{
+    QFont font(FamilleArial());
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont PoliceArial(int pixels, Gras gras, Avances avances)
+{
+    QFont police(FamilleArial());
+    police.setPixelSize(pixels);
+    police.setBold(gras == Gras::Oui);
+    if (avances == Avances::PixelsEntiers)
+        police.setHintingPreference(QFont::PreferFullHinting);
+    return police;
+}
+
+QFont PoliceArialPoints(int points, Gras gras)
+{
+    QFont font(FamilleArial());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(points);
+    font.setBold(gras == Gras::Oui);
+    return font;
+}
+
+QFont PoliceFenetre()
+{
+    // Where the window's font is missing, its stand-in is asked for by its own name and found at
+    // once, without Qt searching the fonts a missing name could fall back to.
+    static const QString famille = !FamilleInstallee(kFenetre) && FamilleInstallee(kRemplacante)
+                                       ? kRemplacante
+                                       : kFenetre;
+    QFont police(famille);
+    police.setPixelSize(11); // 8 pt at 96 dpi
+    return police;
+}
+
+void InstallerSubstitutionPolices()
+{
+    QFont::insertSubstitution(kFenetre, kRemplacante);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "SystemeFenetres.h"
+
+// The implementations of SystemeFenetres, one per window system; each lives in its own file.
+SystemeFenetres &SystemeFenetresXcb();
+SystemeFenetres &SystemeFenetresWayland();
