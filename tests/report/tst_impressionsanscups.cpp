@@ -6,7 +6,8 @@
 #include "Support.h"
 
 #include "Application.h"
-#include "BibliothequeCups.h"
+#include "ChargementCups.h"
+#include "ServiceImpression.h"
 #include "Korvelin.h"
 #include "Principal.h"
 #include "TFlatEdit.h"
@@ -41,8 +42,9 @@ class tst_ImpressionSansCups : public QObject
 private slots:
     void initTestCase()
     {
-        // A file the loader cannot find, as on a system without libcups; before any print.
-        BibliothequeCups::nommerPourEssai("libcups-absente.so.2");
+        // A module the loader cannot find, as it cannot load it on a system without libcups;
+        // before any print.
+        NommerModuleCupsPourEssai(QStringLiteral("korvelin_cups-absent.so"));
         CreerLesFiches();
         Form1->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -79,9 +81,8 @@ private slots:
             QVERIFY(TrouverTexte(MotsPdf(chemin), QStringLiteral("BERNARD")));
             QVERIFY(QFile::remove(chemin));
         }
-        QVERIFY(!BibliothequeCups::charger());
-        QVERIFY2(BibliothequeCups::erreur().contains(QStringLiteral("libcups-absente.so.2")),
-                 qPrintable(BibliothequeCups::erreur()));
+        const QString pourquoi = CreerServiceImpression()->detail();
+        QVERIFY2(pourquoi.contains(QStringLiteral("korvelin_cups-absent.so")), qPrintable(pourquoi));
         QCOMPARE(m_cups.nombreTravaux(), 0);
     }
 

@@ -1,8 +1,10 @@
 // The print system of Linux: a CUPS server, spoken to in its own protocol (IPP) through libcups,
 // so that a refused job, a silent server and one that goes away are each seen for what they are.
+// Built as a module of its own, which alone links libcups (ChargementCups.cpp loads it).
 #include "ServiceImpression.h"
 
-#include "BibliothequeCups.h"
+#include <cups/cups.h>
+#include <cups/pwg.h>
 
 #include <array>
 #include <memory>
@@ -16,11 +18,6 @@ constexpr double kTrancheAttenteS = 0.1;
 constexpr int kToutesFamilles = 0;
 constexpr auto kA4 = "iso_a4_210x297mm";
 
-const BibliothequeCups &cups()
-{
-    return *BibliothequeCups::charger();
-}
-
 int continuerAttente(http_t *, void *donnees)
 {
     return !static_cast<const ServiceImpression::Attente *>(donnees)->finie();
@@ -28,18 +25,18 @@ int continuerAttente(http_t *, void *donnees)
 
 struct FermerConnexion
 {
-    void operator()(http_t *http) const { cups().httpClose(http); }
+    void operator()(http_t *http) const { httpClose(http); }
 };
 using Connexion = std::unique_ptr<http_t, FermerConnexion>;
 struct LibererIpp
 {
-    void operator()(ipp_t *ipp) const { cups().ippDelete(ipp); }
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, LibererIpp>;
 
 QSizeF tailleMm(const char *pwg)
 {
-    const pwg_media_t *media = pwg ? cups().pwgMediaForPWG(pwg) : nullptr;
+    const pwg_media_t *media = pwg ? pwgMediaForPWG(pwg) : nullptr;
     if (!media)
         return {};
     return QSizeF(media->width / 100.0, media->length / 100.0); // hundredths of a millimetre
@@ -47,7 +44,7 @@ QSizeF tailleMm(const char *pwg)
 
 bool contient(ipp_attribute_t *attribut, const char *valeur)
 {
-    return attribut && cups().ippContainsString(attribut, valeur);
+    return attribut && ippContainsString(attribut, valeur);
 }
 
 class ServiceImpressionCups final : public ServiceImpression
@@ -58,11 +55,11 @@ public:
         if (const Issue issue = connecter(attente); issue != Issue::Ok)
             return issue;
         // The user's default first (their own lpoptions, LPDEST, PRINTER), else the server's.
-        cups_dest_t *defaut = cups().cupsGetNamedDest(m_http.get(), nullptr, nullptr);
+        cups_dest_t *defaut = cupsGetNamedDest(m_http.get(), nullptr, nullptr);
         QString nom;
         if (defaut) {
             nom = QString::fromUtf8(defaut->name);
-            cups().cupsFreeDests(1, defaut);
+            cupsFreeDests(1, defaut);
         }
         if (attente.finie())
             return Issue::SansReponse;
@@ -72,12 +69,12 @@ public:
             // A server without a queue answers "not found".
             ipp_t *requete = nouvelleRequete(IPP_OP_CUPS_GET_PRINTERS, {});
             const char *nomAttribut = "printer-name";
-            cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+            ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
                                  &nomAttribut);
-            const Ipp files(cups().cupsDoRequest(m_http.get(), requete, "/"));
+            const Ipp files(cupsDoRequest(m_http.get(), requete, "/"));
             if (!files)
                 return sansReponse(attente);
-            return cups().ippFindAttribute(files.get(), "printer-name", IPP_TAG_NAME) ? Issue::SansDefaut
+            return ippFindAttribute(files.get(), "printer-name", IPP_TAG_NAME) ? Issue::SansDefaut
                                                                                       : Issue::AucuneImprimante;
         }
 
@@ -91,24 +88,24 @@ public:
                                          attente, attributs);
             issue != Issue::Ok)
             return issue;
-        ipp_attribute_t *accepte = cups().ippFindAttribute(attributs.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-        imprimante.accepte = !accepte || cups().ippGetBoolean(accepte, 0);
-        ipp_attribute_t *etat = cups().ippFindAttribute(attributs.get(), "printer-state", IPP_TAG_ENUM);
-        imprimante.arretee = etat && cups().ippGetInteger(etat, 0) == IPP_PSTATE_STOPPED;
+        ipp_attribute_t *accepte = ippFindAttribute(attributs.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        imprimante.accepte = !accepte || ippGetBoolean(accepte, 0);
+        ipp_attribute_t *etat = ippFindAttribute(attributs.get(), "printer-state", IPP_TAG_ENUM);
+        imprimante.arretee = etat && ippGetInteger(etat, 0) == IPP_PSTATE_STOPPED;
         imprimante.sourceAuto
-            = contient(cups().ippFindAttribute(attributs.get(), "media-source-supported", IPP_TAG_ZERO), "auto");
+            = contient(ippFindAttribute(attributs.get(), "media-source-supported", IPP_TAG_ZERO), "auto");
 
-        ipp_attribute_t *papiers = cups().ippFindAttribute(attributs.get(), "media-supported", IPP_TAG_ZERO);
-        ipp_attribute_t *defautPapier = cups().ippFindAttribute(attributs.get(), "media-default", IPP_TAG_ZERO);
+        ipp_attribute_t *papiers = ippFindAttribute(attributs.get(), "media-supported", IPP_TAG_ZERO);
+        ipp_attribute_t *defautPapier = ippFindAttribute(attributs.get(), "media-default", IPP_TAG_ZERO);
         const char *papier = nullptr;
         if (!papiers || contient(papiers, kA4))
             papier = kA4;
-        else if (defautPapier && tailleMm(cups().ippGetString(defautPapier, 0, nullptr)).isValid())
-            papier = cups().ippGetString(defautPapier, 0, nullptr);
+        else if (defautPapier && tailleMm(ippGetString(defautPapier, 0, nullptr)).isValid())
+            papier = ippGetString(defautPapier, 0, nullptr);
         else
-            for (int i = 0; i < cups().ippGetCount(papiers) && !papier; ++i)
-                if (tailleMm(cups().ippGetString(papiers, i, nullptr)).isValid())
-                    papier = cups().ippGetString(papiers, i, nullptr);
+            for (int i = 0; i < ippGetCount(papiers) && !papier; ++i)
+                if (tailleMm(ippGetString(papiers, i, nullptr)).isValid())
+                    papier = ippGetString(papiers, i, nullptr);
         if (!papier)
             papier = kA4; // a printer that names no paper Qt knows gets the page as it is made
         imprimante.media = papier;
@@ -125,27 +122,27 @@ public:
         // copies, landscape, the manual feed) would otherwise apply to this job.
         cups_option_t *options = nullptr;
         int nombre = 0;
-        nombre = cups().cupsAddOption("copies", "1", nombre, &options);
-        nombre = cups().cupsAddIntegerOption("orientation-requested", IPP_ORIENT_PORTRAIT, nombre, &options);
-        nombre = cups().cupsAddOption("sides", "one-sided", nombre, &options);
-        nombre = cups().cupsAddOption("media", imprimante.media.constData(), nombre, &options);
+        nombre = cupsAddOption("copies", "1", nombre, &options);
+        nombre = cupsAddIntegerOption("orientation-requested", IPP_ORIENT_PORTRAIT, nombre, &options);
+        nombre = cupsAddOption("sides", "one-sided", nombre, &options);
+        nombre = cupsAddOption("media", imprimante.media.constData(), nombre, &options);
         // The page is made for this paper: a filter must not fit it to the sheet.
-        nombre = cups().cupsAddOption("print-scaling", "none", nombre, &options);
+        nombre = cupsAddOption("print-scaling", "none", nombre, &options);
         if (imprimante.sourceAuto)
-            nombre = cups().cupsAddOption("media-source", "auto", nombre, &options);
+            nombre = cupsAddOption("media-source", "auto", nombre, &options);
 
         // One Create-Job request, answered or not: libcups' own cupsCreateJob asks for the
         // printer twice more first, and cannot tell a dropped connection from a refusal.
         ipp_t *requete = nouvelleRequete(IPP_OP_CREATE_JOB, uriImprimante());
-        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, titre.toUtf8().constData());
-        cups().cupsEncodeOptions2(requete, nombre, options, IPP_TAG_OPERATION);
-        cups().cupsEncodeOptions2(requete, nombre, options, IPP_TAG_JOB);
-        cups().cupsFreeOptions(nombre, options);
+        ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, titre.toUtf8().constData());
+        cupsEncodeOptions2(requete, nombre, options, IPP_TAG_OPERATION);
+        cupsEncodeOptions2(requete, nombre, options, IPP_TAG_JOB);
+        cupsFreeOptions(nombre, options);
         Ipp reponse;
         if (const Issue issue = executer(requete, attente, reponse); issue != Issue::Ok)
             return issue;
-        ipp_attribute_t *id = cups().ippFindAttribute(reponse.get(), "job-id", IPP_TAG_INTEGER);
-        m_travail = id ? cups().ippGetInteger(id, 0) : 0;
+        ipp_attribute_t *id = ippFindAttribute(reponse.get(), "job-id", IPP_TAG_INTEGER);
+        m_travail = id ? ippGetInteger(id, 0) : 0;
         return m_travail > 0 ? Issue::Ok : Issue::Refus;
     }
 
@@ -156,14 +153,14 @@ public:
             return issue;
         const QByteArray ressource = "/printers/" + m_nom;
         const http_status_t debut
-            = cups().cupsStartDocument(m_http.get(), m_nom.constData(), m_travail, nullptr, CUPS_FORMAT_PDF, 1);
+            = cupsStartDocument(m_http.get(), m_nom.constData(), m_travail, nullptr, CUPS_FORMAT_PDF, 1);
         const bool envoyee = debut == HTTP_STATUS_CONTINUE
-            && cups().cupsWriteRequestData(m_http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE
-            && cups().httpWrite2(m_http.get(), "", 0) >= 0; // the last, empty chunk ends the document
+            && cupsWriteRequestData(m_http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE
+            && httpWrite2(m_http.get(), "", 0) >= 0; // the last, empty chunk ends the document
         if (!envoyee)
             return sansReponse(attente);
         pageEntiere = true;
-        Ipp reponse(cups().cupsGetResponse(m_http.get(), ressource.constData()));
+        Ipp reponse(cupsGetResponse(m_http.get(), ressource.constData()));
         return jugerReponse(reponse.get(), attente);
     }
 
@@ -172,18 +169,18 @@ public:
         if (const Issue issue = connecter(attente); issue != Issue::Ok)
             return issue;
         const QByteArray uriTravail = QByteArray("ipp://localhost/jobs/") + QByteArray::number(m_travail);
-        ipp_t *requete = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uriTravail.constData());
-        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+        ipp_t *requete = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uriTravail.constData());
+        ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
         const char *demandes[] = {"job-state", "job-state-message"};
-        cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, demandes);
+        ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, demandes);
         Ipp reponse;
         if (const Issue issue = executer(requete, attente, reponse); issue != Issue::Ok)
             return issue;
-        ipp_attribute_t *etat = cups().ippFindAttribute(reponse.get(), "job-state", IPP_TAG_ENUM);
+        ipp_attribute_t *etat = ippFindAttribute(reponse.get(), "job-state", IPP_TAG_ENUM);
         if (!etat)
             return Issue::Refus;
-        switch (ipp_jstate_t(cups().ippGetInteger(etat, 0))) {
+        switch (ipp_jstate_t(ippGetInteger(etat, 0))) {
         case IPP_JSTATE_PENDING:
         case IPP_JSTATE_HELD: sort = Sort::EnAttente; break;
         case IPP_JSTATE_PROCESSING:
@@ -192,8 +189,8 @@ public:
         case IPP_JSTATE_CANCELED:
         case IPP_JSTATE_ABORTED:
             sort = Sort::Annule;
-            if (ipp_attribute_t *message = cups().ippFindAttribute(reponse.get(), "job-state-message", IPP_TAG_TEXT))
-                m_detail = QString::fromUtf8(cups().ippGetString(message, 0, nullptr));
+            if (ipp_attribute_t *message = ippFindAttribute(reponse.get(), "job-state-message", IPP_TAG_TEXT))
+                m_detail = QString::fromUtf8(ippGetString(message, 0, nullptr));
             break;
         }
         return Issue::Ok;
@@ -207,7 +204,7 @@ public:
         m_http.reset();
         if (connecter(attente) != Issue::Ok)
             return;
-        cups().cupsCancelJob2(m_http.get(), m_nom.constData(), m_travail, 0);
+        cupsCancelJob2(m_http.get(), m_nom.constData(), m_travail, 0);
     }
 
     QString detail() const override { return m_detail; }
@@ -217,38 +214,34 @@ private:
     // connection is a server that is not running; one not made by the deadline, a hung one.
     Issue connecter(const Attente &attente)
     {
-        if (!BibliothequeCups::charger()) {
-            m_detail = BibliothequeCups::erreur();
-            return Issue::BibliothequeAbsente;
-        }
         if (!m_http) {
             int annuler = 0;
             const int msec = int(std::max<qint64>(1, attente.limite.remainingTime()));
-            m_http.reset(cups().httpConnect2(cups().cupsServer(), cups().ippPort(), nullptr, kToutesFamilles,
-                                             cups().cupsEncryption(), 1, msec, &annuler));
+            m_http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, kToutesFamilles,
+                                             cupsEncryption(), 1, msec, &annuler));
             if (!m_http)
                 return attente.finie() ? Issue::SansReponse : Issue::ServeurAbsent;
         }
         // The deadline of this request, not of the one that made the connection.
         m_attente = attente;
-        cups().httpSetTimeout(m_http.get(), kTrancheAttenteS, continuerAttente, &m_attente);
+        httpSetTimeout(m_http.get(), kTrancheAttenteS, continuerAttente, &m_attente);
         return Issue::Ok;
     }
 
     QByteArray uriImprimante() const
     {
         std::array<char, HTTP_MAX_URI> uri{};
-        cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", 0,
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri.data(), int(uri.size()), "ipp", nullptr, "localhost", 0,
                                 "/printers/%s", m_nom.constData());
         return QByteArray(uri.data());
     }
 
     static ipp_t *nouvelleRequete(ipp_op_t operation, const QByteArray &uri)
     {
-        ipp_t *requete = cups().ippNewRequest(operation);
+        ipp_t *requete = ippNewRequest(operation);
         if (!uri.isEmpty())
-            cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-        cups().ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups().cupsUser());
+            ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
         return requete;
     }
 
@@ -256,7 +249,7 @@ private:
                    const Attente &attente, Ipp &reponse)
     {
         ipp_t *requete = nouvelleRequete(operation, uri);
-        cups().ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributs.size()),
+        ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(attributs.size()),
                              nullptr, attributs.begin());
         return executer(requete, attente, reponse);
     }
@@ -265,7 +258,7 @@ private:
     // last error is left as it was when the connection drops.
     Issue executer(ipp_t *requete, const Attente &attente, Ipp &reponse)
     {
-        reponse.reset(cups().cupsDoRequest(m_http.get(), requete, "/"));
+        reponse.reset(cupsDoRequest(m_http.get(), requete, "/"));
         return jugerReponse(reponse.get(), attente);
     }
 
@@ -273,11 +266,11 @@ private:
     {
         if (!reponse)
             return sansReponse(attente);
-        const ipp_status_t statut = cups().ippGetStatusCode(reponse);
+        const ipp_status_t statut = ippGetStatusCode(reponse);
         if (statut <= IPP_STATUS_OK_EVENTS_COMPLETE)
             return Issue::Ok;
-        if (ipp_attribute_t *message = cups().ippFindAttribute(reponse, "status-message", IPP_TAG_TEXT))
-            m_detail = QString::fromUtf8(cups().ippGetString(message, 0, nullptr));
+        if (ipp_attribute_t *message = ippFindAttribute(reponse, "status-message", IPP_TAG_TEXT))
+            m_detail = QString::fromUtf8(ippGetString(message, 0, nullptr));
         return statut == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Issue::FileFermee : Issue::Refus;
     }
 
@@ -287,7 +280,7 @@ private:
     {
         if (attente.finie())
             return Issue::SansReponse;
-        return cups().httpGetStatus(m_http.get()) == HTTP_STATUS_ERROR ? Issue::ConnexionPerdue : Issue::Refus;
+        return httpGetStatus(m_http.get()) == HTTP_STATUS_ERROR ? Issue::ConnexionPerdue : Issue::Refus;
     }
 
     Connexion m_http;
@@ -299,7 +292,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ServiceImpression> CreerServiceImpressionDuSysteme()
+// The module's one entry, found by name when the program loads it at its first print.
+extern "C" Q_DECL_EXPORT ServiceImpression *korvelin_creer_service_cups()
 {
-    return std::make_unique<ServiceImpressionCups>();
+    return new ServiceImpressionCups;
 }
