@@ -324,10 +324,12 @@ TChartLayout TChart::Layout(const QRect &r, const QPaintDevice *device) const
     return layout;
 }
 
-void TChart::paintChart(QPainter &p, const QRect &r) const
+void TChart::paintChart(QPainter &p, const QRect &r, Layers layers, const QPaintDevice *measure) const
 {
     const TChartSettings &s = m_settings;
-    const TChartLayout layout = Layout(r, p.device());
+    const TChartLayout layout = Layout(r, measure ? measure : p.device());
+    const bool shapes = layers != Layers::Texts;
+    const bool texts = layers != Layers::Shapes;
     const auto shade = [&](const QColor &c) {
         if (!s.Monochrome)
             return c;
@@ -337,12 +339,12 @@ void TChart::paintChart(QPainter &p, const QRect &r) const
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    if (s.Gradient.Visible) {
+    if (shapes && s.Gradient.Visible) {
         QLinearGradient gradient(r.topLeft(), r.bottomLeft());
         gradient.setColorAt(0, shade(s.Gradient.StartColor));
         gradient.setColorAt(1, shade(s.Gradient.EndColor));
         p.fillRect(r, gradient);
-    } else if (s.Color.isValid()) {
+    } else if (shapes && s.Color.isValid()) {
         p.fillRect(r, shade(s.Color));
     }
 
@@ -350,13 +352,14 @@ void TChart::paintChart(QPainter &p, const QRect &r) const
         if (lines.isEmpty())
             return;
         const QRect area = std::accumulate(lines.begin(), lines.end(), QRect(), [](QRect a, QRect b) { return a | b; });
-        if (title.BrushStyle != Qt::NoBrush)
+        if (shapes && title.BrushStyle != Qt::NoBrush)
             p.fillRect(area, QBrush(shade(title.BrushColor), title.BrushStyle));
         p.setFont(title.Font);
         p.setPen(shade(title.Font.Color));
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            p.drawText(lines[i], Qt::AlignHCenter | Qt::AlignTop, title.Text.value(i));
-        if (title.FrameVisible) {
+        if (texts)
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                p.drawText(lines[i], Qt::AlignHCenter | Qt::AlignTop, title.Text.value(i));
+        if (shapes && title.FrameVisible) {
             p.setBrush(Qt::NoBrush);
             p.drawRect(area.adjusted(0, 0, -1, -1));
         }
@@ -369,7 +372,7 @@ void TChart::paintChart(QPainter &p, const QRect &r) const
         p.setClipRect(layout.Plot);
     // Left to right, so each bar hides the side face of the one before, as in depth.
     for (const TChartPointLayout &point : layout.Points) {
-        if (!point.Drawn)
+        if (!point.Drawn || !shapes)
             continue;
         const TBarSeries &series = *point.Series;
         const QColor colour = shade(CouleurQt(series.BarColor(point.Index)));
@@ -393,21 +396,25 @@ void TChart::paintChart(QPainter &p, const QRect &r) const
         const TSeriesMarks &marks = point.Series->Marks();
         if (!point.Drawn || !marks.Visible)
             continue;
-        p.setPen(shade(CouleurQt(marks.ArrowColor)));
-        p.drawLine(point.MarkLine);
-        p.fillRect(point.MarkBox, shade(CouleurQt(marks.BackColor)));
-        if (marks.FrameVisible) {
-            p.setPen(shade(CouleurQt(marks.FrameColor)));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(point.MarkBox.adjusted(0, 0, -1, -1));
+        if (shapes) {
+            p.setPen(shade(CouleurQt(marks.ArrowColor)));
+            p.drawLine(point.MarkLine);
+            p.fillRect(point.MarkBox, shade(CouleurQt(marks.BackColor)));
+            if (marks.FrameVisible) {
+                p.setPen(shade(CouleurQt(marks.FrameColor)));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(point.MarkBox.adjusted(0, 0, -1, -1));
+            }
         }
-        p.setFont(marks.Font);
-        p.setPen(shade(CouleurQt(marks.FontColor)));
-        p.drawText(point.MarkBox, Qt::AlignCenter, point.MarkText);
+        if (texts) {
+            p.setFont(marks.Font);
+            p.setPen(shade(CouleurQt(marks.FontColor)));
+            p.drawText(point.MarkBox, Qt::AlignCenter, point.MarkText);
+        }
     }
     p.restore();
 
-    if (s.BottomAxis.Visible) {
+    if (texts && s.BottomAxis.Visible) {
         p.setFont(s.BottomAxis.LabelsFont);
         p.setPen(shade(s.BottomAxis.LabelsFont.Color));
         for (const TChartPointLayout &point : layout.Points) {

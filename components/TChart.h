@@ -226,7 +226,13 @@ public:
 
     // The geometry paintChart uses, with the fonts measured on device.
     TChartLayout Layout(const QRect &r, const QPaintDevice *device) const;
-    void paintChart(QPainter &p, const QRect &r) const;
+    // What a paint draws: everything, or the shapes alone, or the texts alone (with the clip
+    // they are drawn in), laid out as they are together, so that the two can go to different
+    // devices and still make the same chart; texts are then drawn over every shape.
+    enum class Layers { All, Shapes, Texts };
+    // Draws the chart in r, its fonts measured on `measure` (the painter's device by default).
+    void paintChart(QPainter &p, const QRect &r, Layers layers = Layers::All,
+                    const QPaintDevice *measure = nullptr) const;
 
     // The texts of the value marks; an empty function restores the default, which groups
     // thousands in the system's locale and keeps at most two decimals, as "#,##0.##".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TChart.h"
 #include "TQRPrintable.h"
 
 #include <QPicture>
@@ -7,7 +8,6 @@
 
 #include <memory>
 
-class TChart;
 
 // A chart item of a report: a drawing chart, never shown, laid out at the item's size on the
 // 96 ppi screen, recorded as vector drawing and stretched into the item's box on the page.
@@ -23,8 +23,9 @@ public:
 
     // The surface the chart is laid out on: the box in pixels at 96 ppi.
     QSize LayoutSize() const;
-    // The chart's drawing on that surface, as vector operations.
-    QPicture Recording() const;
+    // The chart's drawing on that surface, as vector operations: all of it, or its shapes or
+    // its texts alone.
+    QPicture Recording(TChart::Layers layers = TChart::Layers::All) const;
 
     void Print(QPainter &p, double scale) const override;
 

@@ -155,6 +155,7 @@ private slots:
     void defaultMarkText_data();
     void defaultMarkText();
     void drawsWithVectorOperationsOnly();
+    void shapesThenTextsDrawTheWholeChart();
     void changeRequestsALaterRepaint_data();
     void changeRequestsALaterRepaint();
     void hiddenChartIsNotPainted();
@@ -536,6 +537,53 @@ void tst_TChart::drawsWithVectorOperationsOnly()
         p.drawPicture(0, 0, picture);
     }
     QCOMPARE(replayed, render(chart, kReportChart));
+}
+
+// The printed page draws a chart's shapes and its texts apart, each layer alone: together they
+// are the chart, and neither draws what belongs to the other.
+void tst_TChart::shapesThenTextsDrawTheWholeChart()
+{
+    TChart chart;
+    chart.setColor(Qt::white);
+    TChartTitle title = chart.Title();
+    title.Visible = true;
+    title.Text = QStringList{QStringLiteral("QT normal")};
+    chart.setTitle(title);
+    TBarSeries *series = chart.AddSeries();
+    series->setBarWidthPercent(65);
+    addSix(*series, {416.33, 410.71, -408.75, 412.63, 412.42, 411.85});
+
+    struct Compte
+    {
+        int rects, polygons, lines, texts;
+    };
+    const auto couche = [&](TChart::Layers layers) {
+        RecordingDevice device;
+        {
+            QPainter p(&device);
+            chart.paintChart(p, QRect(QPoint(), kReportChart), layers);
+        }
+        const RecordingEngine &e = device.engine;
+        return Compte{e.rects, e.polygons, e.lines, e.texts};
+    };
+    const Compte tout = couche(TChart::Layers::All);
+    const Compte formes = couche(TChart::Layers::Shapes);
+    const Compte textes = couche(TChart::Layers::Texts);
+    QCOMPARE(formes.texts, 0);
+    QCOMPARE(textes.rects + textes.polygons + textes.lines, 0);
+    QCOMPARE(formes.rects, tout.rects);
+    QCOMPARE(formes.polygons, tout.polygons);
+    QCOMPARE(formes.lines, tout.lines);
+    QCOMPARE(textes.texts, tout.texts);
+
+    QImage deuxCouches(kReportChart, QImage::Format_RGB32);
+    deuxCouches.fill(Qt::magenta);
+    {
+        QPainter p(&deuxCouches);
+        chart.paintChart(p, QRect(QPoint(), kReportChart), TChart::Layers::Shapes);
+        chart.paintChart(p, QRect(QPoint(), kReportChart), TChart::Layers::Texts);
+    }
+    QCOMPARE(deuxCouches, render(chart, kReportChart));
 }
 
 void tst_TChart::changeRequestsALaterRepaint_data()
