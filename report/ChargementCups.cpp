@@ -19,7 +19,6 @@ struct Module
     std::once_flag fait;
     QString fichier; // empty: the module installed with the program
     Fabrique fabrique = nullptr;
-    QString erreur;
 };
 
 Module &module()
@@ -35,23 +34,14 @@ void charger(Module &m)
         : m.fichier;
     // Never unloaded: libcups' per-thread state and its connections live as long as the process.
     QLibrary bibliotheque(QDir::cleanPath(fichier));
-    if (!bibliotheque.load()) {
-        m.erreur = bibliotheque.errorString();
-        return;
-    }
-    m.fabrique = reinterpret_cast<Fabrique>(bibliotheque.resolve("korvelin_creer_service_cups"));
-    if (!m.fabrique)
-        m.erreur = bibliotheque.errorString();
+    if (bibliotheque.load())
+        m.fabrique = reinterpret_cast<Fabrique>(bibliotheque.resolve("korvelin_creer_service_cups"));
 }
 
 // What stands for the print system when its module cannot be loaded.
 class SansBibliotheque final : public ServiceImpression
 {
 public:
-    explicit SansBibliotheque(QString erreur)
-        : m_erreur(std::move(erreur))
-    {
-    }
     Issue chercherImprimante(Imprimante &, const Attente &) override { return Issue::BibliothequeAbsente; }
     Issue ouvrirTravail(const Imprimante &, const QString &, const Attente &) override
     {
@@ -60,10 +50,6 @@ public:
     Issue envoyerPage(const QByteArray &, const Attente &, bool &) override { return Issue::BibliothequeAbsente; }
     Issue lireSort(Sort &, const Attente &) override { return Issue::BibliothequeAbsente; }
     void annuler(const Attente &) override {}
-    QString detail() const override { return m_erreur; }
-
-private:
-    QString m_erreur;
 };
 
 } // namespace
@@ -74,7 +60,7 @@ std::unique_ptr<ServiceImpression> CreerServiceImpressionDuSysteme()
     std::call_once(m.fait, [&m] { charger(m); });
     if (m.fabrique)
         return std::unique_ptr<ServiceImpression>(m.fabrique());
-    return std::make_unique<SansBibliotheque>(m.erreur);
+    return std::make_unique<SansBibliotheque>();
 }
 
 void NommerModuleCupsPourEssai(const QString &fichier)

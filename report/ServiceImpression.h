@@ -72,9 +72,6 @@ public:
     virtual Issue lireSort(Sort &sort, const Attente &attente) = 0;
     // Cancels the job opened, if any; no answer is awaited beyond the deadline.
     virtual void annuler(const Attente &attente) = 0;
-    // The server's own words on the last refusal, when it gave any; for the program's
-    // messages only where they help.
-    virtual QString detail() const { return {}; }
 };
 
 // The print system of this platform, one object a print.

@@ -172,8 +172,8 @@ public:
         ipp_t *requete = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
         ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uriTravail.constData());
         ippAddString(requete, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        const char *demandes[] = {"job-state", "job-state-message"};
-        ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, demandes);
+        const char *demande = "job-state";
+        ippAddStrings(requete, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, &demande);
         Ipp reponse;
         if (const Issue issue = executer(requete, attente, reponse); issue != Issue::Ok)
             return issue;
@@ -187,11 +187,7 @@ public:
         case IPP_JSTATE_STOPPED: sort = Sort::EnCours; break;
         case IPP_JSTATE_COMPLETED: sort = Sort::Termine; break;
         case IPP_JSTATE_CANCELED:
-        case IPP_JSTATE_ABORTED:
-            sort = Sort::Annule;
-            if (ipp_attribute_t *message = ippFindAttribute(reponse.get(), "job-state-message", IPP_TAG_TEXT))
-                m_detail = QString::fromUtf8(ippGetString(message, 0, nullptr));
-            break;
+        case IPP_JSTATE_ABORTED: sort = Sort::Annule; break;
         }
         return Issue::Ok;
     }
@@ -206,8 +202,6 @@ public:
             return;
         cupsCancelJob2(m_http.get(), m_nom.constData(), m_travail, 0);
     }
-
-    QString detail() const override { return m_detail; }
 
 private:
     // The server's connection, made at the first request and kept for the job. A refused
@@ -269,8 +263,6 @@ private:
         const ipp_status_t statut = ippGetStatusCode(reponse);
         if (statut <= IPP_STATUS_OK_EVENTS_COMPLETE)
             return Issue::Ok;
-        if (ipp_attribute_t *message = ippFindAttribute(reponse, "status-message", IPP_TAG_TEXT))
-            m_detail = QString::fromUtf8(ippGetString(message, 0, nullptr));
         return statut == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Issue::FileFermee : Issue::Refus;
     }
 
@@ -287,7 +279,6 @@ private:
     Attente m_attente;
     QByteArray m_nom;
     int m_travail = 0;
-    QString m_detail;
 };
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include "Application.h"
 #include "ChargementCups.h"
-#include "ServiceImpression.h"
 #include "Korvelin.h"
 #include "Principal.h"
 #include "TFlatEdit.h"
@@ -81,8 +80,6 @@ private slots:
             QVERIFY(TrouverTexte(MotsPdf(chemin), QStringLiteral("BERNARD")));
             QVERIFY(QFile::remove(chemin));
         }
-        const QString pourquoi = CreerServiceImpression()->detail();
-        QVERIFY2(pourquoi.contains(QStringLiteral("korvelin_cups-absent.so")), qPrintable(pourquoi));
         QCOMPARE(m_cups.nombreTravaux(), 0);
     }
 
