@@ -7,6 +7,8 @@
 //   --page keeps the PDF the print server wrote for the last run.
 // Needs cupsd, lpadmin and lpstat (cups-daemon, cups-client, cups-core-drivers); run as a user
 // who may start cupsd (root in the project's containers). Prints nothing on real printers.
+#include "CupsPrive.h"
+
 #include "Application.h"
 #include "Impression.h"
 #include "Korvelin.h"
@@ -38,150 +40,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr auto kFile = "Korvelin_Bench";
-
-// A queue that writes the PDF it receives unchanged, on a full A4 page.
-constexpr auto kPpd = R"ppd(*PPD-Adobe: "4.3"
-*FormatVersion: "4.3"
-*FileVersion: "1.0"
-*LanguageVersion: English
-*LanguageEncoding: ISOLatin1
-*PCFileName: "KORVBNCH.PPD"
-*Manufacturer: "Korvelin"
-*Product: "(PDF file)"
-*ModelName: "Korvelin bench PDF file"
-*ShortNickName: "Korvelin bench PDF file"
-*NickName: "Korvelin bench PDF file"
-*PSVersion: "(3010.000) 0"
-*LanguageLevel: "3"
-*ColorDevice: True
-*DefaultColorSpace: RGB
-*FileSystem: False
-*Throughput: "1"
-*TTRasterizer: Type42
-*cupsVersion: 2.4
-*cupsFilter: "application/pdf 0 gziptoany"
-*OpenUI *PageSize/Page Size: PickOne
-*OrderDependency: 10 AnySetup *PageSize
-*DefaultPageSize: A4
-*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
-*CloseUI: *PageSize
-*OpenUI *PageRegion: PickOne
-*OrderDependency: 10 AnySetup *PageRegion
-*DefaultPageRegion: A4
-*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
-*CloseUI: *PageRegion
-*DefaultImageableArea: A4
-*ImageableArea A4/A4: "0 0 595 842"
-*DefaultPaperDimension: A4
-*PaperDimension A4/A4: "595 842"
-)ppd";
-
-// A print server of our own in a temporary folder, so that no real printer receives a page.
-class ServeurPrive
-{
-public:
-    ~ServeurPrive()
-    {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            m_cupsd.terminate();
-            if (!m_cupsd.waitForFinished(5000))
-                m_cupsd.kill();
-            m_cupsd.waitForFinished(5000);
-        }
-    }
-
-    bool demarrer()
-    {
-        if (!m_dossier.isValid())
-            return erreur("no temporary folder");
-        const QString d = m_dossier.path();
-        // Filters run as user lp: the folder must be traversable.
-        ::chmod(QFile::encodeName(d).constData(), 0755);
-        for (const char *sous : {"etc", "spool/tmp", "cache", "state", "log", "out"})
-            QDir(d).mkpath(QLatin1String(sous));
-        ::chmod(QFile::encodeName(d + "/spool").constData(), 0755);
-        ::chmod(QFile::encodeName(d + "/out").constData(), 0777);
-        const QByteArray D = QFile::encodeName(d);
-        ecrire(d + "/etc/cups-files.conf",
-               "ServerRoot " + D + "/etc\nRequestRoot " + D + "/spool\nTempDir " + D + "/spool/tmp\n"
-               "CacheDir " + D + "/cache\nStateDir " + D + "/state\nServerBin /usr/lib/cups\n"
-               "DataDir /usr/share/cups\nErrorLog " + D + "/log/error_log\nAccessLog " + D + "/log/access_log\n"
-               "PageLog " + D + "/log/page_log\nPrintcap " + D + "/state/printcap\nFileDevice Yes\n"
-               "User lp\nGroup lp\nSystemGroup root\n");
-        ecrire(d + "/etc/cupsd.conf",
-               "Listen " + D + "/state/cups.sock\nBrowsing No\nBrowseLocalProtocols none\nDefaultShared No\n"
-               "WebInterface No\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-               "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n");
-        ecrire(d + "/korvelin.ppd", kPpd);
-
-        qputenv("CUPS_SERVER", QFile::encodeName(prise()));
-        qunsetenv("LPDEST"); // set, even empty, either one hides the default printer
-        qunsetenv("PRINTER");
-        m_cupsd.setStandardInputFile(QProcess::nullDevice());
-        m_cupsd.setStandardOutputFile(d + "/log/cupsd.out");
-        m_cupsd.setStandardErrorFile(d + "/log/cupsd.out");
-        m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                      {"-f", "-c", d + "/etc/cupsd.conf", "-s", d + "/etc/cups-files.conf"});
-        if (!m_cupsd.waitForStarted(5000))
-            return erreur("cupsd does not start: " + m_cupsd.errorString());
-        QDeadlineTimer fin(10000);
-        while (!executer("lpstat", {"-r"})) {
-            if (fin.hasExpired() || m_cupsd.state() == QProcess::NotRunning)
-                return erreur("cupsd does not answer; see " + d + "/log");
-            QThread::msleep(10);
-        }
-        if (!executer("lpadmin", {"-p", kFile, "-E", "-v", "file://" + d + "/out/page.pdf", "-P", d + "/korvelin.ppd"})
-            || !executer("lpadmin", {"-d", kFile}))
-            return erreur("lpadmin failed; see " + d + "/log");
-        return true;
-    }
-
-    QString prise() const { return m_dossier.path() + QStringLiteral("/state/cups.sock"); }
-    QString page() const { return m_dossier.path() + QStringLiteral("/out/page.pdf"); }
-
-    // Waits until `n` jobs are completed; false after ten seconds.
-    bool attendreTravaux(int n)
-    {
-        QDeadlineTimer fin(10000);
-        while (!fin.hasExpired()) {
-            QString sortie;
-            executer("lpstat", {"-W", "completed", "-o", kFile}, &sortie);
-            if (sortie.count(u'\n') >= n)
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    }
-
-private:
-    static bool erreur(const QString &texte)
-    {
-        std::fprintf(stderr, "bench_impression: %s\n", qPrintable(texte));
-        return false;
-    }
-    static void ecrire(const QString &chemin, const QByteArray &contenu)
-    {
-        QFile f(chemin);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(contenu);
-    }
-    static bool executer(const QString &programme, const QStringList &arguments, QString *sortie = nullptr)
-    {
-        QProcess p;
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(programme, arguments);
-        if (!p.waitForFinished(30000))
-            return false;
-        if (sortie)
-            *sortie = QString::fromUtf8(p.readAllStandardOutput());
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QTemporaryDir m_dossier;
-    QProcess m_cupsd;
-};
 
 // This process's resident memory in kB: its own (heap and anonymous pages, "RssAnon") and that
 // of the files it maps, the libraries' code among them ("RssFile"), which other processes share.
@@ -286,8 +144,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    ServeurPrive serveur;
-    if (!serveur.demarrer())
+    CupsPrive serveur;
+    if (!serveur.demarrer(CupsPrive::Etat::FileParDefaut))
         return 1;
     TApplication application(argc, argv);
     CreerLesFiches();
@@ -317,7 +175,12 @@ int main(int argc, char *argv[])
         nues << nue;
         rapports << programme / nue;
     }
-    const bool travauxFaits = serveur.attendreTravaux(2 * runs + 1) && premiere > 0
+    // Every job, the program's and the bare pages, on the server; the last one printed, and kept.
+    const QDeadlineTimer limite(10000);
+    while (serveur.nombreTravaux() < 2 * runs + 1 && !limite.hasExpired())
+        QThread::msleep(10);
+    const QString dernierePage = serveur.attendreTravail();
+    const bool travauxFaits = serveur.nombreTravaux() == 2 * runs + 1 && !dernierePage.isEmpty() && premiere > 0
         && std::none_of(impressions.begin(), impressions.end(), [](double ms) { return ms < 0; });
 
     // The same band painted alone on a PDF writer at the printer's resolution.
@@ -355,7 +218,7 @@ int main(int argc, char *argv[])
     int code = travauxFaits ? 0 : 1;
     if (!garder.isEmpty()) {
         QFile::remove(garder);
-        if (!travauxFaits || !QFile::copy(serveur.page(), garder)) {
+        if (!travauxFaits || !QFile::copy(dernierePage, garder)) {
             std::fprintf(stderr, "bench_impression: cannot keep the page as %s\n", qPrintable(garder));
             code = 1;
         }
