@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -299,6 +300,17 @@ bool CupsPrive::reprendreServeur()
     return ::kill(pid_t(m_serveur->processId()), SIGCONT) == 0;
 }
 
+qint64 CupsPrive::pidServeur() const
+{
+    return m_serveur && m_serveur->state() != QProcess::NotRunning ? m_serveur->processId() : 0;
+}
+
+QString CupsPrive::etatDernierTravail()
+{
+    const QList<Travail> travaux = lireTravaux();
+    return travaux.isEmpty() ? QString() : travaux.last().etat;
+}
+
 bool CupsPrive::creerDossier()
 {
     QString base = QDir::tempPath();
@@ -515,6 +527,8 @@ void CupsPrive::arreter()
                 ? cmdline.readAll().split('\0') : QList<QByteArray>();
             const QByteArray configuration = QFile::encodeName(m_dossier + QStringLiteral("/etc/cupsd.conf"));
             if (!argv.isEmpty() && argv.first() == kCupsd && argv.contains(configuration)) {
+                // A daemon stopped by a test's fixture would not act on SIGTERM either.
+                ::kill(pid_t(pid), SIGCONT);
                 ::kill(pid_t(pid), SIGTERM);
                 if (!m_serveur->waitForFinished(kDelaiArretMs)) {
                     ::kill(pid_t(pid), SIGKILL);
@@ -591,7 +605,7 @@ QList<CupsPrive::Travail> CupsPrive::lireTravaux(bool *ok) const
     return travaux;
 }
 
-QString CupsPrive::attendreTravail(int delaiMs)
+QString CupsPrive::attendreTravail(int delaiMs, Attente attente)
 {
     if (!m_serveur) {
         qWarning("CupsPrive::attendreTravail: no server is running");
@@ -622,7 +636,10 @@ QString CupsPrive::attendreTravail(int delaiMs)
                 return {};
             }
         }
-        QThread::msleep(kPasAttenteMs);
+        if (attente == Attente::EnTraitantLesEvenements)
+            QTest::qWait(kPasAttenteMs);
+        else
+            QThread::msleep(kPasAttenteMs);
     } while (!fin.hasExpired());
     qWarning().noquote() << "CupsPrive: no job completed within" << delaiMs << "ms (" << dernierEtat << ")";
     return {};

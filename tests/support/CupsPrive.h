@@ -47,9 +47,12 @@ public:
     // Stops the server, removes its folder and restores the environment. Safe to repeat.
     void arreter();
 
+    // How attendreTravail() waits between two looks at the server: blocking this thread, or
+    // running its events meanwhile (for a program whose print ends later, as an event).
+    enum class Attente { Bloquante, EnTraitantLesEvenements };
     // Waits for the next job to be completed and returns a copy of the PDF it wrote,
     // unique to that job; empty when no job completed in time or the job failed.
-    QString attendreTravail(int delaiMs = 10000);
+    QString attendreTravail(int delaiMs = 10000, Attente attente = Attente::Bloquante);
     // Every job the server has seen, completed or not; 0 without a server, -1 on error.
     int nombreTravaux();
     // The name of the job with the highest id; empty when there is none.
@@ -61,6 +64,11 @@ public:
     bool commande(const QString &programme, const QStringList &arguments);
     // Lets a server stopped by ServeurFige go on; true when it was stopped.
     bool reprendreServeur();
+    // The daemon's process id, 0 without a server.
+    qint64 pidServeur() const;
+    // The state of the job with the highest id as IPP names it ("pending", "completed",
+    // "canceled"...); empty when there is none or the server does not answer.
+    QString etatDernierTravail();
 
     QString dossier() const { return m_dossier; }
     QString prise() const;                      // the server's socket
