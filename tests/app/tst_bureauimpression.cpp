@@ -368,19 +368,20 @@ void tst_BureauImpression::serveurAbsentDitLeMessage()
 
 void tst_BureauImpression::quitterPendantUneImpressionBloquee_data()
 {
-    QTest::addColumn<bool>("finDEnvoi");
-    QTest::newRow("server frozen at the first request") << false;
-    QTest::newRow("server frozen at the end of the upload") << true;
+    QTest::addColumn<int>("gel"); // 0: no print; 1: the server frozen at the first request; 2: at the upload's end
+    QTest::newRow("no print under way") << 0;
+    QTest::newRow("server frozen at the first request") << 1;
+    QTest::newRow("server frozen at the end of the upload") << 2;
 }
 
 void tst_BureauImpression::quitterPendantUneImpressionBloquee()
 {
-    QFETCH(bool, finDEnvoi);
+    QFETCH(int, gel);
     m_proxy.arreter();
     m_cups.arreter();
     QVERIFY(m_cups.demarrer(CupsPrive::Etat::FileParDefaut));
     QVERIFY(m_proxy.demarrer(m_cups.dossier() + QStringLiteral("/relais.sock"), m_cups.prise(), m_cups.pidServeur(),
-                             {.seuilOctets = finDEnvoi ? m_finDEnvoi - 16 : 1,
+                             {.seuilOctets = gel == 2 ? m_finDEnvoi - 16 : 1,
                               .action = ProxyOctets::Action::FigerServeur}));
     m_proxy.pointerLesClients();
 
@@ -388,11 +389,13 @@ void tst_BureauImpression::quitterPendantUneImpressionBloquee()
     QVERIFY(programme.demarrer({}, m_dossier.filePath(QStringLiteral("quitter.txt"))));
     const QRect client = AttendreFenetre(programme);
     QVERIFY2(!client.isEmpty(), qPrintable(programme.issue() + u' ' + programme.sortie()));
-    QVERIFY(BureauX::cliquer(client.topLeft() + kImprimer));
-    QVERIFY(AttendreQuestion(programme));
-    QVERIFY(BureauX::taper(QStringLiteral("Return")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_proxy.instantAction().has_value(), kDelaiFenetreMs);
-    QTRY_VERIFY_WITH_TIMEOUT(Fenetres(QStringLiteral("Confirmation")).isEmpty(), kDelaiFenetreMs);
+    if (gel > 0) {
+        QVERIFY(BureauX::cliquer(client.topLeft() + kImprimer));
+        QVERIFY(AttendreQuestion(programme));
+        QVERIFY(BureauX::taper(QStringLiteral("Return")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_proxy.instantAction().has_value(), kDelaiFenetreMs);
+        QTRY_VERIFY_WITH_TIMEOUT(Fenetres(QStringLiteral("Confirmation")).isEmpty(), kDelaiFenetreMs);
+    }
 
     // Quitter, and "&Oui" to its question, while the print waits for the frozen server.
     QVERIFY(BureauX::cliquer(client.topLeft() + kQuitter));
@@ -435,10 +438,12 @@ Essai tst_BureauImpression::essayer(qint64 limite)
             essai.detail = TexteDeLaBoite();
             // The program goes on once the box is answered.
             BureauX::taper(QStringLiteral("Escape"));
-            QTest::qWait(300);
-            if (programme.fini()) {
+            QDeadlineTimer ferme(kDelaiFenetreMs);
+            while (!ferme.hasExpired() && !programme.fini() && Fenetres(kTitre).size() > 1)
+                QTest::qWait(20);
+            if (programme.fini() || Fenetres(kTitre).size() != 1) {
                 essai.issue = Essai::Mort;
-                essai.detail += u' ' + programme.issue();
+                essai.detail += programme.fini() ? u' ' + programme.issue() : QStringLiteral(" (the box stayed open)");
             }
             return essai;
         }

@@ -24,6 +24,7 @@
 #include "TXiButton.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -78,12 +79,15 @@ public:
     {
         QDeadlineTimer fin(delaiMs);
         while (!fin.hasExpired()) {
-            const int avant = questions;
-            sonder = true;
-            QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-            if (questions > avant)
-                return true;
-            sonder = false;
+            // Never over a box still open: its answer comes first.
+            if (!QApplication::activeModalWidget()) {
+                const int avant = questions;
+                sonder = true;
+                QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
+                if (questions > avant)
+                    return true;
+                sonder = false;
+            }
             QTest::qWait(50);
         }
         return false;
@@ -102,6 +106,14 @@ private:
 
     void regarder()
     {
+        // The action after "&Oui" runs once the question has closed, in whichever loop runs then:
+        // the print under way, whether Imprimer's handler still waits in it or has returned.
+        if (m_apresLaQuestion && (!m_question || !m_question->isVisible())) {
+            m_apresLaQuestion = false;
+            if (m_apresOui)
+                m_apresOui();
+            return;
+        }
         auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!boite || !boite->isVisible())
             return;
@@ -113,9 +125,9 @@ private:
                 return;
             }
             oui = Horloge::now();
+            m_question = boite;
+            m_apresLaQuestion = true;
             cliquer(boite, QStringLiteral("&Oui"));
-            if (m_apresOui)
-                QTimer::singleShot(0, this, m_apresOui);
             return;
         }
         messages.append({boite->text(), Horloge::now()});
@@ -124,6 +136,8 @@ private:
     }
 
     std::function<void()> m_apresOui;
+    QPointer<QMessageBox> m_question; // gone or hidden once it is answered
+    bool m_apresLaQuestion = false;
     QTimer m_minuterie;
 };
 
@@ -374,15 +388,21 @@ void tst_ImpressionPannes::pageDeLaReponse()
 
 void tst_ImpressionPannes::serveurTueApresLEnvoi_data()
 {
-    QTest::addColumn<int>("essai");
+    // The share of the page's upload that reaches the server's socket before it dies.
+    QTest::addColumn<double>("partEnvoyee");
+    // The whole page, and the server dies before it answers: ten times, the outcome depends on
+    // where each side stands when it dies.
     for (int i = 1; i <= 10; ++i)
-        QTest::addRow("run %d", i) << i;
+        QTest::addRow("after the whole upload, run %d", i) << 1.0;
+    QTest::newRow("in the middle of the upload") << 0.33;
 }
 
 void tst_ImpressionPannes::serveurTueApresLEnvoi()
 {
-    // The whole page has reached the server's socket, and the server dies before it answers.
-    QVERIFY(demarrerProxy({.seuilOctets = m_finDEnvoi - 16, .action = ProxyOctets::Action::TuerServeur}));
+    QFETCH(double, partEnvoyee);
+    // The last bytes of the upload are a chunk's end: a few short of them, the page is all there.
+    const qint64 seuil = partEnvoyee < 1 ? qint64(m_finDEnvoi * partEnvoyee) : m_finDEnvoi - 16;
+    QVERIFY(demarrerProxy({.seuilOctets = seuil, .action = ProxyOctets::Action::TuerServeur}));
     Guetteur guetteur;
     QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_proxy.instantAction().has_value(), kDelaiTravailMs);
@@ -410,6 +430,8 @@ void tst_ImpressionPannes::pageAccepteeJamaisDiteNonImprimee_data()
     QTest::newRow("every answer 0.15 s late") << 150 << ProxyOctets::Action::Aucune;
     QTest::newRow("server frozen at the end of the upload, resumed after the deadline")
         << 0 << ProxyOctets::Action::FigerServeur;
+    QTest::newRow("connection held at the end of the upload, released after the deadline")
+        << 0 << ProxyOctets::Action::FigerRelais;
 }
 
 void tst_ImpressionPannes::pageAccepteeJamaisDiteNonImprimee()
@@ -424,7 +446,7 @@ void tst_ImpressionPannes::pageAccepteeJamaisDiteNonImprimee()
     Guetteur guetteur;
     QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
     if (fige) {
-        // The server is asked nothing while it is frozen: the fixture's own questions would wait too.
+        // The server is asked nothing while it may be frozen: the fixture's own questions would wait too.
         QTRY_VERIFY_WITH_TIMEOUT(m_proxy.instantReprise().has_value(), kDelaiTravailMs);
     }
     const QString pdf = m_cups.attendreTravail(kDelaiTravailMs, CupsPrive::Attente::EnTraitantLesEvenements);
@@ -448,19 +470,19 @@ void tst_ImpressionPannes::pageAccepteeJamaisDiteNonImprimee()
 
 void tst_ImpressionPannes::formulesOuvertesPendantLAttente()
 {
-    QVERIFY(demarrerProxy({.retardMs = 400}));
+    QVERIFY(demarrerProxy({.retardReponseMs = 400}));
     qint64 envoyesALOuverture = -1;
-    bool fermee = false;
+    bool ouverteJusquALaFermeture = false;
     Guetteur guetteur([&] {
         envoyesALOuverture = OctetsEnvoyes(m_proxy);
         QTimer::singleShot(2000, FormuleForm, [&] {
-            fermee = FormuleForm->isVisible();
+            ouverteJusquALaFermeture = FormuleForm->isVisible();
             Support::ClicDroit(FormuleForm); // closes it
         });
         QTest::mouseClick(Form1->XiButton6, Qt::LeftButton);
     });
     QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(fermee, kDelaiTravailMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ouverteJusquALaFermeture, kDelaiTravailMs);
     const QString pdf = m_cups.attendreTravail(kDelaiTravailMs, CupsPrive::Attente::EnTraitantLesEvenements);
     QVERIFY(guetteur.attendreFinDImpression(kDelaiTravailMs));
 

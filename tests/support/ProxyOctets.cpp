@@ -291,6 +291,7 @@ void ProxyOctets::boucle()
     std::vector<pollfd> attentes;
     QByteArray lecture(kTailleLecture, Qt::Uninitialized);
     const auto retard = std::chrono::milliseconds(m_reglages.retardMs);
+    const auto retardReponse = std::chrono::milliseconds(m_reglages.retardReponseMs);
 
     while (!m_fin) {
         Horloge::time_point maintenant = Horloge::now();
@@ -397,7 +398,8 @@ void ProxyOctets::boucle()
             // The server's bytes, queued with their delay.
             if (serveur & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(l.serveur, lecture.data(), size_t(lecture.size()), 0);
-                const auto du = std::max(maintenant, l.dernierDu) + retard;
+                const auto du = std::max(maintenant, l.dernierDu) + retard
+                    + (n > 0 && l.clientAParle ? retardReponse : Horloge::duration::zero());
                 if (n > 0) {
                     if (l.clientAParle) {
                         l.clientAParle = false;

@@ -35,6 +35,9 @@ public:
         // Each chunk read from the server is passed back this long after it arrived or after the
         // previous chunk was passed, whichever is later: a relay that sleeps before each chunk.
         int retardMs = 0;
+        // The first chunk of each answer (the server's first bytes after the program sent some)
+        // is passed back this much later again: every answer late by this, whatever its chunks.
+        int retardReponseMs = 0;
         // The action runs once, as soon as one connection has forwarded at least this many bytes
         // sent by the program (counted per connection, from its first byte; the chunk that crosses
         // the threshold is forwarded whole first). Negative: never.
