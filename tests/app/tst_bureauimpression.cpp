@@ -460,6 +460,9 @@ Essai tst_BureauImpression::essayer(qint64 limite)
 
 void tst_BureauImpression::memoireInsuffisanteALImpression()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer maps terabytes of address space for its shadow memory: no RLIMIT_AS lets this build start");
+#endif
     // Every run joins the accessibility bus, through which the box is read.
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     const auto sansLecteur = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
@@ -499,6 +502,9 @@ void tst_BureauImpression::memoireInsuffisanteALImpression()
 
 void tst_BureauImpression::memoireInsuffisantePourLePdf()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer maps terabytes of address space for its shadow memory: no RLIMIT_AS lets this build start");
+#endif
     const QString pdf = m_dossier.filePath(QStringLiteral("rapport.pdf"));
     const auto ecrire = [&](qint64 limite, Programme &programme) {
         QFile::remove(pdf);

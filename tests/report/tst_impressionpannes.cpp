@@ -31,7 +31,6 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -70,7 +69,6 @@ public:
     }
 
     QList<Message> messages;
-    std::optional<Horloge::time_point> oui;
     int questions = 0;
     bool sonder = false; // the next question is a probe: answered "&Non"
 
@@ -108,10 +106,12 @@ private:
     {
         // The action after "&Oui" runs once the question has closed, in whichever loop runs then:
         // the print under way, whether Imprimer's handler still waits in it or has returned.
+        // From a timer of its own, so that this one goes on answering boxes while the action
+        // holds a window of its own open.
         if (m_apresLaQuestion && (!m_question || !m_question->isVisible())) {
             m_apresLaQuestion = false;
             if (m_apresOui)
-                m_apresOui();
+                QTimer::singleShot(0, this, m_apresOui);
             return;
         }
         auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -124,7 +124,6 @@ private:
                 cliquer(boite, QStringLiteral("&Non"));
                 return;
             }
-            oui = Horloge::now();
             m_question = boite;
             m_apresLaQuestion = true;
             cliquer(boite, QStringLiteral("&Oui"));
@@ -166,14 +165,16 @@ QStringList TextesDuGraphique(const QList<MotPdf> &mots)
 // What the window holds: the values of the page it prints now, and its chart's texts.
 struct Fiche
 {
-    QStringList champs; // heart rate, RR, QT, then the six results
+    QStringList champs; // name, first name, birth date, sex, heart rate, RR, QT, the six results
     QStringList graphique;
 };
 
 Fiche FicheAffichee()
 {
     Fiche f;
-    f.champs << Form1->EDITFREQUENCE->Text() << Form1->EDITINTERVALLE->Text() << Form1->EDITMAXIMAL->Text();
+    f.champs << Form1->EditNOM->Text() << Form1->EditPRENOM->Text() << Form1->EditNAISSANCE->Text()
+             << Form1->COMBOSEX->Text() << Form1->EDITFREQUENCE->Text() << Form1->EDITINTERVALLE->Text()
+             << Form1->EDITMAXIMAL->Text();
     for (const TFlatEdit *e : {Form1->EDITBAZETT, Form1->EDITFRIDERICIA, Form1->EDITHODGES, Form1->EDITKARJALAINEN,
                                Form1->EDITRAUTAHARJU, Form1->EDITSAGIE})
         f.champs << e->Text();
@@ -191,7 +192,8 @@ Fiche FicheImprimee(const QString &pdf)
     struct Boite {
         double gauche, haut, droite;
     };
-    constexpr Boite kBoites[] = {{132.77, 85.94, 158.43}, {139.12, 92.29, 169.02}, {149.70, 98.64, 169.01},
+    constexpr Boite kBoites[] = {{124.30, 52.07, 177.48}, {124.30, 58.42, 177.48}, {124.30, 64.77, 177.48},
+                                 {124.30, 77.47, 177.48}, {132.77, 85.94, 158.43}, {139.12, 92.29, 169.02}, {149.70, 98.64, 169.01},
                                  {147.58, 196.00, 169.01}, {147.58, 202.35, 169.01}, {147.58, 208.70, 169.01},
                                  {147.58, 215.05, 169.01}, {147.58, 221.40, 169.01}, {147.58, 227.75, 169.01}};
     const QList<MotPdf> mots = MotsPdf(pdf);
