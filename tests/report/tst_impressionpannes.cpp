@@ -429,7 +429,9 @@ void tst_ImpressionPannes::pageAccepteeJamaisDiteNonImprimee_data()
 {
     QTest::addColumn<int>("retardMs");
     QTest::addColumn<ProxyOctets::Action>("action");
-    QTest::newRow("every answer 0.15 s late") << 150 << ProxyOctets::Action::Aucune;
+    // Each chunk the server writes is held 0.15 s, after the previous one has passed: an answer in two
+    // chunks comes 0.3 s late.
+    QTest::newRow("every answer 0.15 s late, chunk by chunk") << 150 << ProxyOctets::Action::Aucune;
     QTest::newRow("server frozen at the end of the upload, resumed after the deadline")
         << 0 << ProxyOctets::Action::FigerServeur;
     QTest::newRow("connection held at the end of the upload, released after the deadline")
