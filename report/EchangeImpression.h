@@ -35,8 +35,10 @@ class EchangeImpression : public QObject
 {
     Q_OBJECT
 public:
-    // The longest the print server may take to answer one request.
-    static constexpr int kDelaiServeurMs = 1800;
+    // The longest the print server may take to answer one request: a multiple of the half
+    // second in which the CUPS back end looks at its deadline, so that a silent server is said
+    // within 2 seconds.
+    static constexpr int kDelaiServeurMs = 1500;
     // The longest the end of the program waits for a job without its page to be cancelled.
     static constexpr int kDelaiFermetureMs = 300;
 

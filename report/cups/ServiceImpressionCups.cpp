@@ -12,8 +12,9 @@
 namespace {
 
 // libcups waits for an answer in slices of this length, asking between two slices whether to
-// go on; a deadline or an abandon is thus seen within a tenth of a second.
-constexpr double kTrancheAttenteS = 0.1;
+// go on; a deadline or an abandon is thus seen within half a second. Not shorter: while it reads
+// the body of an answer, libcups takes one slice without data for a dropped connection.
+constexpr double kTrancheAttenteS = 0.5;
 // Any address family: the server may be a local socket, or reached over IPv4 or IPv6.
 constexpr int kToutesFamilles = 0;
 constexpr auto kA4 = "iso_a4_210x297mm";
@@ -154,12 +155,14 @@ public:
         const QByteArray ressource = "/printers/" + m_nom;
         const http_status_t debut
             = cupsStartDocument(m_http.get(), m_nom.constData(), m_travail, nullptr, CUPS_FORMAT_PDF, 1);
-        const bool envoyee = debut == HTTP_STATUS_CONTINUE
-            && cupsWriteRequestData(m_http.get(), pdf.constData(), size_t(pdf.size())) == HTTP_STATUS_CONTINUE
-            && httpWrite2(m_http.get(), "", 0) >= 0; // the last, empty chunk ends the document
-        if (!envoyee)
+        if (debut != HTTP_STATUS_CONTINUE)
             return sansReponse(attente);
-        pageEntiere = true;
+        const http_status_t ecrit = cupsWriteRequestData(m_http.get(), pdf.constData(), size_t(pdf.size()));
+        // The last, empty chunk ends the document.
+        pageEntiere = ecrit == HTTP_STATUS_CONTINUE && httpWrite2(m_http.get(), "", 0) >= 0;
+        // A server that cannot take the document may answer before its end and stop reading:
+        // its answer, when there is one, says why; a write that fails without one is a
+        // connection that no longer carries anything.
         Ipp reponse(cupsGetResponse(m_http.get(), ressource.constData()));
         return jugerReponse(reponse.get(), attente);
     }
@@ -266,13 +269,14 @@ private:
         return statut == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? Issue::FileFermee : Issue::Refus;
     }
 
-    // No answer came: the deadline or the abandon ended the wait, the server dropped the
-    // connection, or it answered at the HTTP level only (a refusal without IPP words).
+    // No IPP answer came: the deadline or the abandon ended the wait, the server answered at
+    // the HTTP level only (a refusal without IPP words: "413" for a document it cannot keep),
+    // or the connection stopped carrying anything (closed, or an answer that cannot be read).
     Issue sansReponse(const Attente &attente) const
     {
         if (attente.finie())
             return Issue::SansReponse;
-        return httpGetStatus(m_http.get()) == HTTP_STATUS_ERROR ? Issue::ConnexionPerdue : Issue::Refus;
+        return httpGetStatus(m_http.get()) >= HTTP_STATUS_MULTIPLE_CHOICES ? Issue::Refus : Issue::ConnexionPerdue;
     }
 
     Connexion m_http;

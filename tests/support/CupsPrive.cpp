@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -301,6 +302,17 @@ bool CupsPrive::reprendreServeur()
     return ::kill(pid_t(m_serveur->processId()), SIGCONT) == 0;
 }
 
+qint64 CupsPrive::pidServeur() const
+{
+    return m_serveur && m_serveur->state() != QProcess::NotRunning ? m_serveur->processId() : 0;
+}
+
+QString CupsPrive::etatDernierTravail()
+{
+    const QList<Travail> travaux = lireTravaux();
+    return travaux.isEmpty() ? QString() : travaux.last().etat;
+}
+
 bool CupsPrive::creerDossier()
 {
     QString base = QDir::tempPath();
@@ -517,6 +529,8 @@ void CupsPrive::arreter()
                 ? cmdline.readAll().split('\0') : QList<QByteArray>();
             const QByteArray configuration = QFile::encodeName(m_dossier + QStringLiteral("/etc/cupsd.conf"));
             if (!argv.isEmpty() && argv.first() == kCupsd && argv.contains(configuration)) {
+                // A daemon stopped by a test's fixture would not act on SIGTERM either.
+                ::kill(pid_t(pid), SIGCONT);
                 ::kill(pid_t(pid), SIGTERM);
                 if (!m_serveur->waitForFinished(kDelaiArretMs)) {
                     ::kill(pid_t(pid), SIGKILL);
@@ -624,7 +638,6 @@ QString CupsPrive::attendreTravail(int delaiMs)
                 return {};
             }
         }
-        // The print goes on on this thread's events while the test waits for its page.
         QTest::qWait(kPasAttenteMs);
     } while (!fin.hasExpired());
     qWarning().noquote() << "CupsPrive: no job completed within" << delaiMs << "ms (" << dernierEtat << ")";

@@ -48,7 +48,8 @@ public:
     void arreter();
 
     // Waits for the next job to be completed and returns a copy of the PDF it wrote,
-    // unique to that job; empty when no job completed in time or the job failed.
+    // unique to that job; empty when no job completed in time or the job failed. This thread's
+    // events run meanwhile: the program's print goes on through them.
     QString attendreTravail(int delaiMs = 10000);
     // Every job the server has seen, completed or not; 0 without a server, -1 on error.
     int nombreTravaux();
@@ -61,6 +62,11 @@ public:
     bool commande(const QString &programme, const QStringList &arguments);
     // Lets a server stopped by ServeurFige go on; true when it was stopped.
     bool reprendreServeur();
+    // The daemon's process id, 0 without a server.
+    qint64 pidServeur() const;
+    // The state of the job with the highest id as IPP names it ("pending", "completed",
+    // "canceled"...); empty when there is none or the server does not answer.
+    QString etatDernierTravail();
 
     QString dossier() const { return m_dossier; }
     QString prise() const;                      // the server's socket
