@@ -100,35 +100,62 @@ bool EcrireSortieStandard(QByteArrayView octets)
            && std::fflush(stdout) == 0;
 }
 
-// One line of the results table: the inputs, then what the window computes from them.
-void AjouterResultats(QByteArray &table, const Patient &p)
+// Appends a value's text, which needs no quotes (digits, separators, a sign, an exponent);
+// ASCII, as in most regional settings, is copied without a conversion of its own.
+void AjouterValeur(QByteArray &table, QStringView texte)
 {
-    ResultatsQT r;
-    CalculerQTc(r, p.frequence, p.qt);
-    const std::optional<ClasseQT> classe = ClasserQT(r.QTcFridericia, p.sexe.toStdString());
-    for (const QString *texte : {&p.nom, &p.prenom, &p.naissance, &p.examen, &p.sexe}) {
-        table += ChampCsv(*texte, ';');
-        table += ';';
+    if (std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() < 0x80 && c != u';'; })) {
+        for (QChar c : texte)
+            table += char(c.unicode());
+        return;
     }
-    table += QByteArray::number(p.frequence);
-    table += ';';
-    table += QByteArray::number(p.qt);
-    table += ';';
-    // The values' texts hold digits, a decimal separator, a sign and an exponent: never ';'
-    // unless the regional decimal separator is one.
-    const std::array<QString, 8> champs{TexteValeur(r.IntervalleRR),
-                                         TexteValeur(r.QTcBazett),
-                                         TexteValeur(r.QTcFridericia),
-                                         TexteValeur(r.QTcHodges),
-                                         TexteValeur(r.QTcKarjalainen),
-                                         TexteValeur(r.QTcRautaharju),
-                                         TexteValeur(r.QTcSagie),
-                                         classe ? QString::fromUtf8(TitreClasse(*classe)) : QString()};
-    for (std::size_t i = 0; i < champs.size(); ++i) {
-        table += ChampCsv(champs[i], ';');
-        table += i + 1 < champs.size() ? ';' : '\n';
-    }
+    table += ChampCsv(texte.toString(), ';');
 }
+
+// The results table, a line for each patient: the inputs, then what the window computes from
+// them. RR depends on the heart rate alone: its text is made once for each rate.
+class TableResultats
+{
+public:
+    explicit TableResultats(qsizetype lignes)
+    {
+        constexpr qsizetype kOctetsParLigne = 160; // a row of results with its names
+        m_table.reserve(kColonnesResultats.size() + lignes * kOctetsParLigne);
+        m_table = kColonnesResultats;
+    }
+    const QByteArray &octets() const { return m_table; }
+
+    void ajouter(const Patient &p)
+    {
+        ResultatsQT r;
+        CalculerQTc(r, p.frequence, p.qt);
+        const std::optional<ClasseQT> classe = ClasserQT(r.QTcFridericia, p.sexe.toStdString());
+        for (const QString *texte : {&p.nom, &p.prenom, &p.naissance, &p.examen, &p.sexe}) {
+            m_table += ChampCsv(*texte, ';');
+            m_table += ';';
+        }
+        m_table += QByteArray::number(p.frequence);
+        m_table += ';';
+        m_table += QByteArray::number(p.qt);
+        m_table += ';';
+        QByteArray &rr = m_textesRR[std::size_t(p.frequence)];
+        if (rr.isEmpty())
+            rr = ChampCsv(TexteValeur(r.IntervalleRR), ';');
+        m_table += rr;
+        for (double valeur : {r.QTcBazett, r.QTcFridericia, r.QTcHodges, r.QTcKarjalainen, r.QTcRautaharju, r.QTcSagie}) {
+            m_table += ';';
+            AjouterValeur(m_table, TexteValeur(valeur));
+        }
+        m_table += ';';
+        if (classe)
+            m_table += TitreClasse(*classe);
+        m_table += '\n';
+    }
+
+private:
+    QByteArray m_table;
+    std::array<QByteArray, kFrequenceMax + 1> m_textesRR;
+};
 
 // The name of a row's file, made unique among the batch's: "NOM Prénom 03-04-2025 (2).pdf".
 QByteArray NomUnique(const Patient &p, QSet<QByteArray> &pris)
@@ -207,7 +234,8 @@ bool LecteurCsv::suivant(EnregistrementCsv &e)
             const qsizetype debut = m_position;
             while (m_position < n && m_texte[m_position] != m_separateur && !finDeLigne(m_position))
                 ++m_position;
-            champ = m_texte.sliced(debut, m_position - debut).toByteArray();
+            // The file stays in memory for the whole batch: an unquoted field is a view of it.
+            champ = QByteArray::fromRawData(m_texte.data() + debut, m_position - debut);
         }
         e.champs.append(champ);
         champ.clear();
@@ -288,12 +316,7 @@ int ExecuterLot(const CommandeLot &commande)
     Sortie sortie(qsizetype(lignes.size()));
     TForm1 *fiche = commande.dossier ? Form1 : nullptr;
     QSet<QByteArray> pris;
-    QByteArray table;
-    if (commande.resultats) {
-        constexpr qsizetype kOctetsParLigne = 160; // a row of results with its names
-        table.reserve(kColonnesResultats.size() + qsizetype(lignes.size()) * kOctetsParLigne);
-        table = kColonnesResultats;
-    }
+    TableResultats table(commande.resultats ? qsizetype(lignes.size()) : 0);
     bool refus = false, echecEcriture = false;
     qsizetype faits = 0;
     for (const EnregistrementCsv &e : lignes) {
@@ -338,18 +361,18 @@ int ExecuterLot(const CommandeLot &commande)
             }
         }
         if (commande.resultats)
-            AjouterResultats(table, patient);
+            table.ajouter(patient);
     }
     sortie.progres(faits);
     sortie.effacer();
 
     if (commande.resultats) {
         if (*commande.resultats == "-") {
-            if (!EcrireSortieStandard(table)) {
+            if (!EcrireSortieStandard(table.octets())) {
                 sortie.message(QStringLiteral("Les résultats n'ont pas pu être écrits sur la sortie standard"));
                 echecEcriture = true;
             }
-        } else if (const auto echec = EcrireSurement(*commande.resultats, table)) {
+        } else if (const auto echec = EcrireSurement(*commande.resultats, table.octets())) {
             sortie.message(QStringLiteral("Les résultats n'ont pas pu être enregistrés dans %1\u202F: %2")
                                .arg(Guillemets(TexteLisible(*commande.resultats)), *echec));
             echecEcriture = true;
