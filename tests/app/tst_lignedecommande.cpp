@@ -107,6 +107,7 @@ private slots:
     void enregistrementSur();
     void lot_data();
     void lot();
+    void progresSurUnTerminal();
 
 private:
     QTemporaryDir m_dossier;
@@ -589,6 +590,24 @@ void tst_LigneDeCommande::lot()
         const QList<MotPdf> mots = MotsPdf(QDir(pages).filePath(fichiers.at(i)));
         QCOMPARE(Ligne(mots, 98.64, 149.70, 169.01), QString::number(qt));
     }
+}
+
+void tst_LigneDeCommande::progresSurUnTerminal()
+{
+    // On a terminal (script gives the program one), the rows done out of the total, rewritten in
+    // place and cleared at the end; the batch test above sees nothing when it is not a terminal.
+    QTemporaryDir dossier;
+    const QString lot = dossier.filePath(QStringLiteral("patients.csv"));
+    QFile f(lot);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("qt;nom\n400;A\n410;B\n420;C\n") > 0);
+    f.close();
+    const Execution e = Lancer({QStringLiteral("-qec"),
+                                QStringLiteral("%1 --lot %2 --resultats -").arg(QStringLiteral(KORVELIN_PROGRAMME), lot),
+                                QStringLiteral("/dev/null")},
+                               {}, QStringLiteral("script"));
+    QCOMPARE(e.code, 0);
+    QVERIFY2(e.sortie.contains(QStringLiteral("\r3/3 patients\r\033[K")), qPrintable(e.sortie));
+    QVERIFY2(e.sortie.contains(QStringLiteral("C;Lorvane;")), qPrintable(e.sortie));
 }
 
 int main(int argc, char *argv[])
