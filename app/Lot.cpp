@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,13 +102,19 @@ bool EcrireSortieStandard(QByteArrayView octets)
            && std::fflush(stdout) == 0;
 }
 
-// Appends a value's text, which needs no quotes (digits, separators, a sign, an exponent);
-// ASCII, as in most regional settings, is copied without a conversion of its own.
-void AjouterValeur(QByteArray &table, QStringView texte)
+// Appends a field to a table separated by ';'. A text of ASCII without a quote, a separator or a
+// line end, as numbers and most names are, is copied as it is, without a conversion of its own.
+void AjouterChamp(QByteArray &table, QStringView texte)
 {
-    if (std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.unicode() < 0x80 && c != u';'; })) {
+    const auto simple = [](QChar c) {
+        return c.unicode() < 0x80 && c != u';' && c != u'"' && c != u'\n' && c != u'\r';
+    };
+    if (std::all_of(texte.begin(), texte.end(), simple)) {
+        const qsizetype debut = table.size();
+        table.resize(debut + texte.size());
+        char *o = table.data() + debut;
         for (QChar c : texte)
-            table += char(c.unicode());
+            *o++ = char(c.unicode());
         return;
     }
     table += ChampCsv(texte.toString(), ';');
@@ -131,7 +139,7 @@ public:
         CalculerQTc(r, p.frequence, p.qt);
         const std::optional<ClasseQT> classe = ClasserQT(r.QTcFridericia, p.sexe.toStdString());
         for (const QString *texte : {&p.nom, &p.prenom, &p.naissance, &p.examen, &p.sexe}) {
-            m_table += ChampCsv(*texte, ';');
+            AjouterChamp(m_table, *texte);
             m_table += ';';
         }
         m_table += QByteArray::number(p.frequence);
@@ -144,7 +152,7 @@ public:
         m_table += rr;
         for (double valeur : {r.QTcBazett, r.QTcFridericia, r.QTcHodges, r.QTcKarjalainen, r.QTcRautaharju, r.QTcSagie}) {
             m_table += ';';
-            AjouterValeur(m_table, TexteValeur(valeur));
+            AjouterChamp(m_table, TexteValeur(valeur));
         }
         m_table += ';';
         if (classe)

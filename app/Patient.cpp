@@ -112,8 +112,9 @@ std::optional<QString> LireDonnee(Patient &patient, Donnee donnee, QByteArrayVie
             complete = (i == 2 || i == 5) ? texte.at(i) == u'/' || texte.at(i) == separateur : EstChiffre(texte.at(i));
         if (!complete)
             return cite() + QStringLiteral(" n'est pas une date jj/mm/aaaa complète");
-        const QString date = texte.left(2) + separateur + texte.mid(3, 2) + separateur + texte.mid(6);
-        (donnee == Donnee::Naissance ? patient.naissance : patient.examen) = date;
+        QString date = texte;
+        date[2] = date[5] = separateur;
+        (donnee == Donnee::Naissance ? patient.naissance : patient.examen) = std::move(date);
         return std::nullopt;
     }
     case Donnee::Sexe:

@@ -101,6 +101,7 @@ private slots:
     void mauvaiseValeur_data();
     void mauvaiseValeur();
     void sortieStandard();
+    void texteQuiNEstPasUtf8();
     void fichierNonEcrit_data();
     void fichierNonEcrit();
     void enregistrementSur_data();
@@ -307,6 +308,17 @@ void tst_LigneDeCommande::sortieStandard()
     QCOMPARE(Ligne(MotsPdf(copie), 98.64, 149.70, 169.01), QStringLiteral("430"));
 }
 
+void tst_LigneDeCommande::texteQuiNEstPasUtf8()
+{
+    // A name in Latin-1 would print as a replacement character: refused, its byte shown.
+    const Execution e = Lancer({QStringLiteral("-c"), QStringLiteral("exec \"$0\" --pdf \"$1/p.pdf\" --nom \"$(printf 'Ren\\351')\""),
+                                QStringLiteral(KORVELIN_PROGRAMME), m_dossier.path()},
+                               {}, QStringLiteral("/bin/sh"));
+    QCOMPARE(e.code, 2);
+    QCOMPARE(e.erreurs, Cite(QStringLiteral("Ren\\xE9")) + QStringLiteral(" n'est pas un texte UTF-8 (option --nom)"));
+    QVERIFY(!QFile::exists(m_dossier.filePath(QStringLiteral("p.pdf"))));
+}
+
 void tst_LigneDeCommande::fichierNonEcrit_data()
 {
     QTest::addColumn<QString>("chemin");
@@ -462,6 +474,8 @@ void tst_LigneDeCommande::enregistrementSur()
         cible = base + '/' + QByteArray(251, 'n') + ".pdf";
         QFile existant(QString::fromLocal8Bit(cible));
         QVERIFY(existant.open(QIODevice::WriteOnly) && existant.write("ancien") == 6);
+        existant.close();
+        QCOMPARE(::chmod(cible.constData(), 0640), 0);
     }
     if (programme == QLatin1String(KORVELIN_PROGRAMME))
         arguments << QString::fromLocal8Bit(cible);
@@ -488,6 +502,11 @@ void tst_LigneDeCommande::enregistrementSur()
         struct stat etat {};
         QCOMPARE(::lstat(cible.constData(), &etat), 0);
         QVERIFY2(S_ISLNK(etat.st_mode), "the link is still a link");
+    }
+    if (cas == "nom-255") { // the replaced file keeps its permissions
+        struct stat etat {};
+        QCOMPARE(::stat(cible.constData(), &etat), 0);
+        QCOMPARE(etat.st_mode & 07777, mode_t(0640));
     }
     if (cas == "non-utf8") // not under the name with U+FFFD in place of the byte
         QVERIFY(::access((base + "/r\xEF\xBF\xBD.pdf").constData(), F_OK) != 0);
