@@ -79,7 +79,7 @@ std::optional<QString> LireFichier(const QByteArray &chemin, QByteArray &contenu
 {
     const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? QStringLiteral("le fichier n'existe pas") : QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT ? QStringLiteral("le fichier n'existe pas") : RaisonSysteme(errno);
     QFile fichier;
     if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

@@ -55,27 +55,6 @@ private:
     int m_fd;
 };
 
-// What a system error means for the user, in French.
-QString RaisonSysteme(int erreur)
-{
-    switch (erreur) {
-    case EACCES:
-    case EPERM: return QStringLiteral("l'accès est refusé");
-    case ENOENT: return QStringLiteral("le dossier n'existe pas");
-    case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
-    case ENOSPC: return QStringLiteral("il n'y a plus de place sur le disque");
-    case EDQUOT: return QStringLiteral("le quota de disque est atteint");
-    case EROFS: return QStringLiteral("le système de fichiers est en lecture seule");
-    case ENAMETOOLONG: return QStringLiteral("un nom du chemin est trop long pour le système de fichiers");
-    case ELOOP: return QStringLiteral("trop de liens symboliques se suivent dans le chemin");
-    case EIO: return QStringLiteral("erreur d'entrée-sortie sur le disque");
-    default:
-        return QStringLiteral("erreur du système n°\u00A0%1 (%2)")
-            .arg(erreur)
-            .arg(QString::fromLocal8Bit(std::strerror(erreur)));
-    }
-}
-
 // The place where a name is written: its folder, open, and the name in it.
 struct Cible
 {
@@ -181,6 +160,26 @@ QByteArray NomTemporaire()
 }
 
 } // namespace
+
+QString RaisonSysteme(int erreur)
+{
+    switch (erreur) {
+    case EACCES:
+    case EPERM: return QStringLiteral("l'accès est refusé");
+    case ENOENT: return QStringLiteral("le dossier n'existe pas");
+    case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case ENOSPC: return QStringLiteral("il n'y a plus de place sur le disque");
+    case EDQUOT: return QStringLiteral("le quota de disque est atteint");
+    case EROFS: return QStringLiteral("le système de fichiers est en lecture seule");
+    case ENAMETOOLONG: return QStringLiteral("un nom du chemin est trop long pour le système de fichiers");
+    case ELOOP: return QStringLiteral("trop de liens symboliques se suivent dans le chemin");
+    case EIO: return QStringLiteral("erreur d'entrée-sortie sur le disque");
+    default:
+        return QStringLiteral("erreur du système n°\u00A0%1 (%2)")
+            .arg(erreur)
+            .arg(QString::fromLocal8Bit(std::strerror(erreur)));
+    }
+}
 
 std::optional<QString> EcrireSurement(const QByteArray &chemin, QByteArrayView octets)
 {

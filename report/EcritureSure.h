@@ -16,6 +16,9 @@
 // reason in French.
 std::optional<QString> EcrireSurement(const QByteArray &chemin, QByteArrayView octets);
 
+// What a system error (errno) means for the user, in French.
+QString RaisonSysteme(int erreur);
+
 // The bytes as a message shows them: valid UTF-8 as text, control characters and bytes that
 // are not UTF-8 as escapes ("\r", "\t", "\xFF"), so that nothing in a message is invisible.
 QString TexteLisible(QByteArrayView octets);
