@@ -335,8 +335,9 @@ int ExecuterLot(const CommandeLot &commande)
         Patient patient = commande.defaut;
         std::optional<QString> raison = e.erreur;
         if (!raison && e.champs.size() != qsizetype(colonnes.size()))
-            raison = QStringLiteral("%1 champs là où la ligne des noms de colonnes en a %2")
+            raison = QStringLiteral("%1 champ%2 là où la ligne des noms de colonnes en a %3")
                          .arg(e.champs.size())
+                         .arg(e.champs.size() > 1 ? QStringLiteral("s") : QString())
                          .arg(colonnes.size());
         for (qsizetype i = 0; !raison && i < e.champs.size(); ++i)
             if (const auto r = LireDonnee(patient, colonnes[std::size_t(i)], e.champs.at(i)))

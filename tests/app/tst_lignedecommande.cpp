@@ -547,6 +547,13 @@ void tst_LigneDeCommande::lot_data()
                        QStringLiteral("GRAND Lorvane %1.pdf").arg(QString(aujourdhui).replace(u'/', u'-'))}
         << QStringList{QStringLiteral("PETIT;Lorvane;14/04/1974;%1;Masculin;60;390").arg(aujourdhui),
                        QStringLiteral("GRAND;Lorvane;14/04/1974;%1;Masculin;65;400").arg(aujourdhui)};
+    QTest::newRow("text after a closing quote, a row too short, a quote never closed")
+        << QByteArray("nom,qt\n\"Petit\"x,400\nSeul\nGrand,410\n\"Sans fin,420\n") << 2
+        << QStringLiteral("LOT, ligne 2\u202F: du texte suit le guillemet fermant d'un champ.\n"
+                          "LOT, ligne 3\u202F: 1 champ là où la ligne des noms de colonnes en a 2.\n"
+                          "LOT, ligne 5\u202F: un guillemet ouvert n'est jamais fermé.")
+        << QStringList{QStringLiteral("GRAND Lorvane %1.pdf").arg(QString(aujourdhui).replace(u'/', u'-'))}
+        << QStringList{QStringLiteral("GRAND;Lorvane;14/04/1974;%1;Masculin;65;410").arg(aujourdhui)};
     QTest::newRow("an unknown column refuses the whole file")
         << QByteArray("nom;poids\nA;70\n") << 2
         << QStringLiteral("LOT, ligne 1\u202F: colonne inconnue %1 (colonnes possibles\u202F: nom, prenom, naissance, "
