@@ -521,6 +521,7 @@ void tst_LigneDeCommande::enregistrementSur()
 void tst_LigneDeCommande::lot_data()
 {
     QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("options"); // values for the columns the file lacks
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("erreurs");     // LOT stands for the quoted name of the file
     QTest::addColumn<QStringList>("fichiers"); // the pages written, in the order of the rows
@@ -533,7 +534,7 @@ void tst_LigneDeCommande::lot_data()
                       "Durand,\"Li\r\nne\",70,400,Masculin,03/04/2025\r\n"
                       "Martin,Paul,abc,400,Masculin,03/04/2025\r\n"
                       "\"Dupont, Jean\",\"Anne \"\"Nan\"\"\",60,405,Masculin,03/04/2025\r\n")
-        << 2
+        << QStringList{} << 2
         << QStringLiteral("LOT, ligne 3\u202F: %1 contient un caractère invisible (colonne prenom)\n"
                           "LOT, ligne 5\u202F: %2 n'est pas un nombre entier écrit en chiffres décimaux (colonne frequence)")
                .arg(Cite(QStringLiteral("Li\\r\\nne")), Cite(QStringLiteral("abc")))
@@ -542,20 +543,24 @@ void tst_LigneDeCommande::lot_data()
         << QStringList{QStringLiteral("DUPONT, JEAN;\"Anne \"\"Nan\"\"\";14/04/1974;03/04/2025;Féminin;80;420"),
                        QStringLiteral("DUPONT, JEAN;\"Anne \"\"Nan\"\"\";14/04/1974;03/04/2025;Masculin;60;405")};
     QTest::newRow("semicolons, LF, any order, a blank line, missing columns take the window's values")
-        << QByteArray("qt;NOM;frequence\n390;Petit;60\n\n400;Grand;65\n") << 0 << QString()
+        << QByteArray("qt;NOM;frequence\n390;Petit;60\n\n400;Grand;65\n") << QStringList{} << 0 << QString()
         << QStringList{QStringLiteral("PETIT Lorvane %1.pdf").arg(QString(aujourdhui).replace(u'/', u'-')),
                        QStringLiteral("GRAND Lorvane %1.pdf").arg(QString(aujourdhui).replace(u'/', u'-'))}
         << QStringList{QStringLiteral("PETIT;Lorvane;14/04/1974;%1;Masculin;60;390").arg(aujourdhui),
                        QStringLiteral("GRAND;Lorvane;14/04/1974;%1;Masculin;65;400").arg(aujourdhui)};
     QTest::newRow("text after a closing quote, a row too short, a quote never closed")
-        << QByteArray("nom,qt\n\"Petit\"x,400\nSeul\nGrand,410\n\"Sans fin,420\n") << 2
+        << QByteArray("nom,qt\n\"Petit\"x,400\nSeul\nGrand,410\n\"Sans fin,420\n") << QStringList{} << 2
         << QStringLiteral("LOT, ligne 2\u202F: du texte suit le guillemet fermant d'un champ.\n"
                           "LOT, ligne 3\u202F: 1 champ là où la ligne des noms de colonnes en a 2.\n"
                           "LOT, ligne 5\u202F: un guillemet ouvert n'est jamais fermé.")
         << QStringList{QStringLiteral("GRAND Lorvane %1.pdf").arg(QString(aujourdhui).replace(u'/', u'-'))}
         << QStringList{QStringLiteral("GRAND;Lorvane;14/04/1974;%1;Masculin;65;410").arg(aujourdhui)};
+    QTest::newRow("options give the columns the file lacks; the file's own columns win")
+        << QByteArray("nom;qt\nPetit;390\n") << QStringList{"--sexe", "féminin", "--examen", "01/02/2024", "--qt", "500"}
+        << 0 << QString() << QStringList{QStringLiteral("PETIT Lorvane 01-02-2024.pdf")}
+        << QStringList{QStringLiteral("PETIT;Lorvane;14/04/1974;01/02/2024;Féminin;65;390")};
     QTest::newRow("an unknown column refuses the whole file")
-        << QByteArray("nom;poids\nA;70\n") << 2
+        << QByteArray("nom;poids\nA;70\n") << QStringList{} << 2
         << QStringLiteral("LOT, ligne 1\u202F: colonne inconnue %1 (colonnes possibles\u202F: nom, prenom, naissance, "
                           "examen, sexe, frequence, qt)")
                .arg(Cite(QStringLiteral("poids")))
@@ -565,6 +570,7 @@ void tst_LigneDeCommande::lot_data()
 void tst_LigneDeCommande::lot()
 {
     QFETCH(QByteArray, csv);
+    QFETCH(QStringList, options);
     QFETCH(int, code);
     QFETCH(QString, erreurs);
     QFETCH(QStringList, fichiers);
@@ -578,8 +584,9 @@ void tst_LigneDeCommande::lot()
     QVERIFY(QDir(dossier.path()).mkdir(QStringLiteral("pages")));
     const QString pages = dossier.filePath(QStringLiteral("pages"));
     const QString resultats = dossier.filePath(QStringLiteral("resultats.csv"));
-    const Execution e = Lancer({QStringLiteral("--lot"), lot, QStringLiteral("--dossier"), pages,
-                                QStringLiteral("--resultats"), resultats});
+    const Execution e = Lancer(QStringList{QStringLiteral("--lot"), lot, QStringLiteral("--dossier"), pages,
+                                           QStringLiteral("--resultats"), resultats}
+                               + options);
     QCOMPARE(e.erreurs, QString(erreurs).replace(QLatin1String("LOT"), Cite(lot)));
     QCOMPARE(e.code, code);
     QStringList ecrits = QDir(pages).entryList(QDir::Files | QDir::Hidden);
