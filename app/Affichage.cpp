@@ -38,13 +38,13 @@ std::string GardeAffichage::Message(const char *programme)
     const char *affichage = std::getenv("DISPLAY");
     std::string lequel;
     if (plateforme && *plateforme && std::string(plateforme) != "xcb")
-        lequel = std::string("la plateforme graphique \u00ab ") + plateforme + " \u00bb n'a pas pu d\u00e9marrer";
+        lequel = std::string("la plateforme graphique \u00ab\u202f") + plateforme + "\u202f\u00bb n'a pas pu d\u00e9marrer";
     else if (affichage && *affichage)
-        lequel = std::string("DISPLAY vaut \u00ab ") + affichage + " \u00bb et ce serveur ne r\u00e9pond pas";
+        lequel = std::string("DISPLAY vaut \u00ab\u202f") + affichage + "\u202f\u00bb et ce serveur ne r\u00e9pond pas";
     else
         lequel = "la variable DISPLAY n'est pas d\u00e9finie";
-    return "KORVELIN 1.0 : aucun affichage n'a pu \u00eatre ouvert (" + lequel + ").\n"
-           "Pour lancer le programme sans \u00e9cran, dans un serveur X virtuel :\n"
+    return "KORVELIN 1.0\u202f: aucun affichage n'a pu \u00eatre ouvert (" + lequel + ").\n"
+           "Pour lancer le programme sans \u00e9cran, dans un serveur X virtuel\u202f:\n"
            "    xvfb-run -a " + std::string(programme) + "\n";
 }
 

@@ -6,6 +6,7 @@
 #include "Gestionnaire.h"
 #include "Impression.h"
 #include "Korvelin.h"
+#include "Patient.h"
 #include "TFlatComboBox.h"
 #include "TFlatEdit.h"
 #include "TFlatMaskEdit.h"
@@ -41,19 +42,10 @@ bool PagePerimee(const TForm1 &fiche)
            || differe(fiche.EDITMAXIMAL->Text(), fiche.ResultatsQT.QTMesure);
 }
 
-// The file name the save dialog proposes: the patient's name and the examination date, with
-// the characters a file name cannot hold replaced by hyphens.
+// The file name the save dialog proposes: the patient's name and the examination date.
 QString NomDuRapportPdf(const TForm1 &fiche)
 {
-    QStringList morceaux;
-    for (const QString &texte : {fiche.EditNOM->Text(), fiche.EditPRENOM->Text(), fiche.EditEXAMEN->Text()})
-        if (!texte.trimmed().isEmpty())
-            morceaux << texte.trimmed();
-    QString nom = morceaux.isEmpty() ? QStringLiteral("Rapport QTc") : morceaux.join(u' ');
-    for (QChar &c : nom)
-        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
-            c = u'-';
-    return nom + QStringLiteral(".pdf");
+    return ::NomDuRapportPdf(fiche.EditNOM->Text(), fiche.EditPRENOM->Text(), fiche.EditEXAMEN->Text());
 }
 
 // The page could not be printed: says why and offers the same page as a PDF file instead.

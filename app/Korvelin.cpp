@@ -33,6 +33,12 @@ void CreerLesFichesCachees()
     QuickReportImage = new TQuickReportImage;
 }
 
+void CreerLesFichesDuRapport()
+{
+    Form1 = new TForm1;
+    QuickReportImage = new TQuickReportImage;
+}
+
 void CreerLesFiches()
 {
     Form1 = new TForm1;

@@ -16,6 +16,8 @@ extern TQuickReportImage *QuickReportImage;
 void CreerLesFiches();
 // The three hidden forms alone, in their order, once the main window exists.
 void CreerLesFichesCachees();
+// The main window and the report alone, for a page made without a window.
+void CreerLesFichesDuRapport();
 void DetruireLesFiches();
 
 // The program's entry: sets up the application, creates the window set,

@@ -27,6 +27,24 @@ void layOut(QTextLayout &layout, Qt::LayoutDirection direction)
     layout.endLayout();
 }
 
+// Routes every edit (typing, paste, drop, program write) through capitals.
+class UpperCaseValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        const QString upper = capitals(input);
+        if (upper != input) {
+            pos = int(capitals(QStringView(input).left(pos)).size());
+            input = upper;
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
 // Capitals letter by letter: each letter becomes its own capital, or stays as it is
 // when it has no single one ("ß", ligatures), so the text keeps its length and the
 // caret its place. QString::toUpper and QLocale::toUpper both turn "ß" into "SS".
@@ -45,24 +63,6 @@ QString capitals(QStringView text)
     }
     return upper;
 }
-
-// Routes every edit (typing, paste, drop, program write) through capitals.
-class UpperCaseValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &pos) const override
-    {
-        const QString upper = capitals(input);
-        if (upper != input) {
-            pos = int(capitals(QStringView(input).left(pos)).size());
-            input = upper;
-        }
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 TFlatEdit::TFlatEdit(QWidget *parent)
     : QLineEdit(parent)

@@ -8,6 +8,10 @@ class QValidator;
 
 enum class TCharCase { ecNormal, ecUpperCase };
 
+// The text in capitals letter by letter, as an upper-case field holds it: a letter without a
+// single capital ("ß") stays, so the text keeps its length.
+QString capitals(QStringView text);
+
 // Single-line text field of the main window with the flat look: a thin border and no raised edge.
 class TFlatEdit : public QLineEdit
 {

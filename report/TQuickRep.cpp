@@ -1,6 +1,7 @@
 #include "TQuickRep.h"
 
 #include "EPrinter.h"
+#include "EcritureSure.h"
 #include "TQRBand.h"
 #include "TQRPrintable.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -167,27 +167,12 @@ QByteArray TQuickRep::PagePdf(QSizeF papierMm)
 bool TQuickRep::EnregistrerPdf(const QString &chemin, QString *erreur)
 {
     const QByteArray page = PagePdf();
-    const auto echec = [&](const QString &raison) {
-        if (erreur)
-            *erreur = QStringLiteral("Le rapport n'a pas pu être enregistré dans %1 : %2")
-                          .arg(QDir::toNativeSeparators(chemin), raison);
-        return false;
-    };
-    if (page.isEmpty())
-        return echec(QStringLiteral("une impression est en cours"));
-    // Saving renames a new file over the target: a device or a named pipe would be replaced by a
-    // plain file and what it stands for lost. Only an ordinary file, or none yet, is written.
-    const QFileInfo cible(chemin);
-    if (cible.exists() && !cible.isFile() && !cible.isDir())
-        return echec(QStringLiteral("ce n'est pas un fichier ordinaire"));
-    // QSaveFile writes beside the target and renames only once everything is written.
-    QSaveFile fichier(chemin);
-    if (!fichier.open(QIODevice::WriteOnly))
-        return echec(QFileInfo(chemin).dir().exists() ? QStringLiteral("le fichier ne peut pas être écrit")
-                                                      : QStringLiteral("le dossier n'existe pas"));
-    if (fichier.write(page) != page.size() || !fichier.commit())
-        return echec(QStringLiteral("l'écriture a échoué"));
-    return true;
+    const QByteArray nom = QFile::encodeName(chemin);
+    const std::optional<QString> raison =
+        page.isEmpty() ? std::optional(QStringLiteral("une impression est en cours")) : EcrireSurement(nom, page);
+    if (raison && erreur)
+        *erreur = EchecEnregistrement(nom, *raison);
+    return !raison;
 }
 
 QByteArray TQuickRep::dessinerPage(QSizeF papierMm)

@@ -60,8 +60,8 @@ public:
     // report's own paper by default): the same data requests and the same drawing as a print.
     // Empty while a print is being produced.
     QByteArray PagePdf(QSizeF papierMm = {});
-    // Writes PagePdf() to `chemin` whole or not at all (a temporary file in the same folder,
-    // renamed once complete). False, with the reason in French in `erreur`, on failure.
+    // Writes PagePdf() to `chemin` whole or not at all (EcrireSurement). False, with the
+    // reason in French in `erreur`, on failure.
     bool EnregistrerPdf(const QString &chemin, QString *erreur);
 
 signals:

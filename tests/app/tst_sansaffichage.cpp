@@ -38,12 +38,12 @@ void tst_SansAffichage::messageEtCode_data()
     const QString mort = AffichageMort();
     QTest::newRow("DISPLAY names a dead server")
         << QStringList{QStringLiteral("DISPLAY=") + mort}
-        << QStringLiteral("DISPLAY vaut « %1 » et ce serveur ne répond pas").arg(mort);
+        << QStringLiteral("DISPLAY vaut «\u202F%1\u202F» et ce serveur ne répond pas").arg(mort);
     QTest::newRow("xcb asked for, DISPLAY unset") << QStringList{"QT_QPA_PLATFORM=xcb"}
                                                    << "la variable DISPLAY n'est pas définie";
     QTest::newRow("Wayland socket gone")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=korvelin-absent"}
-        << "la plateforme graphique « wayland » n'a pas pu démarrer";
+        << "la plateforme graphique «\u202Fwayland\u202F» n'a pas pu démarrer";
 }
 
 void tst_SansAffichage::messageEtCode()
@@ -76,8 +76,8 @@ void tst_SansAffichage::messageEtCode()
     QCOMPARE(programme.exitStatus(), QProcess::NormalExit); // not killed by a signal (abort)
     QCOMPARE(programme.exitCode(), 1);
     QCOMPARE(erreurs,
-             QStringLiteral("KORVELIN 1.0 : aucun affichage n'a pu être ouvert (%1).\n"
-                            "Pour lancer le programme sans écran, dans un serveur X virtuel :\n"
+             QStringLiteral("KORVELIN 1.0\u202F: aucun affichage n'a pu être ouvert (%1).\n"
+                            "Pour lancer le programme sans écran, dans un serveur X virtuel\u202F:\n"
                             "    xvfb-run -a %2\n").arg(raison, QStringLiteral(KORVELIN_PROGRAMME)));
     QCOMPARE(programme.readAllStandardOutput(), QByteArray());
 }

@@ -292,7 +292,7 @@ void tst_ImpressionFiles::pdfNonEcrit_data()
     QTest::addColumn<QString>("chemin");
     QTest::addColumn<QString>("raison");
     QTest::newRow("folder that does not exist") << "absent/rapport.pdf" << "le dossier n'existe pas";
-    QTest::newRow("name of a folder") << "dossier" << "le fichier ne peut pas être écrit";
+    QTest::newRow("name of a folder") << "dossier" << "c'est un nom de dossier";
 }
 
 void tst_ImpressionFiles::pdfNonEcrit()
@@ -304,7 +304,7 @@ void tst_ImpressionFiles::pdfNonEcrit()
     const QString complet = dossier.filePath(chemin);
     QString erreur;
     QVERIFY(!QuickReportImage->EnregistrerPdf(complet, &erreur));
-    QCOMPARE(erreur, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1 : %2").arg(complet, raison));
+    QCOMPARE(erreur, QStringLiteral("Le rapport n'a pas pu être enregistré dans «\u202F%1\u202F»\u202F: %2").arg(complet, raison));
     // Nothing written, not even a part of the page beside it.
     QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     QVERIFY(QDir(complet).isEmpty() || !QFileInfo(complet).isDir());
