@@ -157,7 +157,8 @@ int main(int argc, char *argv[])
     QTest::qWait(200);
     const Memoire avantPremiere = memoireKo();
     const double premiere = imprimerUneFois();
-    QTest::qWait(200);
+    // The report lets its decoded pictures go a second after its last page.
+    QTest::qWait(1500);
     const Memoire apresPremiere = memoireKo();
 
     // The program's print and the bare page in turn, the order swapped at each pair.

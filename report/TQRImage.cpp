@@ -3,6 +3,7 @@
 #include "TImage.h"
 
 #include <QPainter>
+#include <QTimer>
 
 TQRImage::TQRImage(QObject *parent)
     : TQRPrintable(parent)
@@ -38,9 +39,19 @@ void TQRImage::setPictureFile(const QString &file)
 
 void TQRImage::Print(QPainter &p, double scale) const
 {
-    // A picture given as a file is decoded for each page and let go once drawn: made for the
-    // printer, it weighs megabytes that a program printing one page now and then need not keep.
-    const QImage picture = m_picture.isNull() && !m_file.isEmpty() ? LireFichier() : m_picture;
+    // A picture given as a file is decoded when a page needs it and let go a moment after the
+    // last page: made for the printer, it weighs megabytes that a program printing one page now
+    // and then need not keep, while a batch of pages decodes it once.
+    const QImage &picture = Picture();
+    if (!m_file.isEmpty()) {
+        if (!m_liberation) {
+            m_liberation = new QTimer(const_cast<TQRImage *>(this));
+            m_liberation->setSingleShot(true);
+            m_liberation->setInterval(kGardeMs);
+            connect(m_liberation, &QTimer::timeout, this, [this] { m_picture = QImage(); });
+        }
+        m_liberation->start();
+    }
     if (picture.isNull())
         return;
     const QRectF boite = DeviceRect(scale);

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+class QTimer;
+
 // A picture of a report, printed at its natural size on the 96 ppi screen from its box's
 // top-left corner, whatever resolution the file declares, and clipped to the box. A picture
 // drawn denser for the printer carries it in its device pixel ratio (a file named NAME@4x has
@@ -26,6 +28,9 @@ public:
 private:
     QImage LireFichier() const;
 
+    static constexpr int kGardeMs = 1000; // how long a decoded file outlives the last page drawn
+
     QString m_file;
     mutable QImage m_picture;
+    mutable QTimer *m_liberation = nullptr;
 };
