@@ -51,7 +51,7 @@ QString NomDuRapportPdf(const TForm1 &fiche)
 // The page could not be printed: says why and offers the same page as a PDF file instead.
 void ProposerLeRapportEnPdf(TForm1 &fiche, const QString &raison)
 {
-    if (!ProposerApresEchec(MessageErreur(raison) + QStringLiteral("\n\nEnregistrer le rapport au format PDF ?")))
+    if (!ProposerApresEchec(MessageErreur(raison) + QStringLiteral("\n\nEnregistrer le rapport au format PDF\u202F?")))
         return;
     QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!QDir(dossier).exists())

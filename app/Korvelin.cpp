@@ -64,7 +64,7 @@ int Korvelin(int argc, char *argv[])
         try {
             return ExecuterLigneDeCommande(argc, argv);
         } catch (const std::bad_alloc &) {
-            std::fputs("korvelin : mémoire insuffisante, le rapport n'a pas été écrit\n", stderr);
+            std::fputs("Mémoire insuffisante\u202F: le rapport n'a pas été écrit.\n", stderr);
             return 1;
         }
     }

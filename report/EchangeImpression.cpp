@@ -20,7 +20,7 @@ constexpr int kDelaiAnnulationMs = 2000;
 
 constexpr uint kPileOctets = 512 * 1024;
 
-const QString kNonImprime = QStringLiteral(" : le rapport n'a pas été imprimé");
+const QString kNonImprime = QStringLiteral("\u202F: le rapport n'a pas été imprimé");
 
 FinImpression Echec(const QString &message)
 {
@@ -145,7 +145,7 @@ void EchangeImpression::Partage::travailler(const QString &titre)
             // The server has the whole page and said nothing: it may print it yet. No cancel
             // could be sure to come before the printer, so the user is told it is unknown.
             return finir({Genre::SortInconnu,
-                          QStringLiteral("Le serveur d'impression ne répond plus : on ne sait pas si le rapport a "
+                          QStringLiteral("Le serveur d'impression ne répond plus\u202F: on ne sait pas si le rapport a "
                                          "été imprimé. Vérifiez la file d'attente de l'imprimante %1 avant de "
                                          "l'imprimer à nouveau")
                               .arg(imprimante.nom)});
@@ -162,7 +162,7 @@ void EchangeImpression::Partage::travailler(const QString &titre)
         if (service->lireSort(sort, attente()) == Issue::Ok && sort == ServiceImpression::Sort::Annule)
             return finir(EchecDeRequete(Issue::Refus, imprimante.nom, true));
         if (imprimante.arretee)
-            return finir({Genre::Remise, QStringLiteral("L'imprimante %1 est arrêtée : le rapport attend dans sa file "
+            return finir({Genre::Remise, QStringLiteral("L'imprimante %1 est arrêtée\u202F: le rapport attend dans sa file "
                                                         "et sera imprimé quand elle sera remise en marche")
                                              .arg(imprimante.nom)});
         finir({});

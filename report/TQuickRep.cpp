@@ -22,7 +22,7 @@ namespace {
 // positions converted to device pixels stay within a fortieth of a millimetre.
 constexpr int kResolutionPage = 1200;
 
-const QString kMemoireInsuffisante = QStringLiteral("Mémoire insuffisante : le rapport n'a pas été imprimé");
+const QString kMemoireInsuffisante = QStringLiteral("Mémoire insuffisante\u202F: le rapport n'a pas été imprimé");
 
 } // namespace
 
@@ -134,7 +134,7 @@ void TQuickRep::echouer(std::exception_ptr erreur)
         terminer({FinImpression::Genre::Echec, QString::fromUtf8(e.what())});
     } catch (...) {
         terminer({FinImpression::Genre::Echec,
-                  QStringLiteral("La page du rapport n'a pas pu être produite : le rapport n'a pas été imprimé")});
+                  QStringLiteral("La page du rapport n'a pas pu être produite\u202F: le rapport n'a pas été imprimé")});
     }
 }
 

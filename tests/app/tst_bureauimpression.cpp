@@ -358,8 +358,8 @@ void tst_BureauImpression::serveurAbsentDitLeMessage()
     QVERIFY(BureauX::taper(QStringLiteral("Return")));
     QTRY_VERIFY_WITH_TIMEOUT(Fenetres(kTitre).size() == 2, kDelaiFenetreMs);
     const QString texte = TexteDeLaBoite();
-    QVERIFY2(texte.contains(QStringLiteral("Le serveur d'impression n'est pas en marche : le rapport n'a pas été "
-                                           "imprimé.\n\nEnregistrer le rapport au format PDF ?")),
+    QVERIFY2(texte.contains(QStringLiteral("Le serveur d'impression n'est pas en marche\u202F: le rapport n'a pas été "
+                                           "imprimé.\n\nEnregistrer le rapport au format PDF\u202F?")),
              qPrintable(texte));
     QVERIFY(BureauX::taper(QStringLiteral("Escape")));
     QTRY_VERIFY_WITH_TIMEOUT(Fenetres(kTitre).size() == 1, kDelaiFenetreMs);
@@ -496,7 +496,7 @@ void tst_BureauImpression::memoireInsuffisanteALImpression()
     qInfo("VmPeak with the window %lld kB; %s", peakKo, qPrintable(essais.join(QStringLiteral("; "))));
     QVERIFY2(echec, "no limit at which the window runs and its print fails");
     QVERIFY2(echec->issue == Essai::Message, qPrintable(QStringLiteral("at %1 MB: %2").arg(echec->limite / kMo).arg(echec->detail)));
-    QVERIFY2(echec->detail.contains(QStringLiteral("Mémoire insuffisante : le rapport n'a pas été imprimé")),
+    QVERIFY2(echec->detail.contains(QStringLiteral("Mémoire insuffisante\u202F: le rapport n'a pas été imprimé")),
              qPrintable(echec->detail));
 }
 

@@ -112,7 +112,7 @@ private:
     std::shared_ptr<Journal> m_journal;
 };
 
-const QString kNonImprime = QStringLiteral(" : le rapport n'a pas été imprimé");
+const QString kNonImprime = QStringLiteral("\u202F: le rapport n'a pas été imprimé");
 
 } // namespace
 
@@ -172,7 +172,7 @@ void tst_EchangeImpression::finDeChaqueEchange_data()
     s.imprimante.arretee = true;
     QTest::newRow("stopped printer: the page waits in its queue")
         << s << remise
-        << "L'imprimante Bureau est arrêtée : le rapport attend dans sa file et sera imprimé quand elle sera "
+        << "L'imprimante Bureau est arrêtée\u202F: le rapport attend dans sa file et sera imprimé quand elle sera "
            "remise en marche"
         << jusquAuSort;
 
@@ -227,7 +227,7 @@ void tst_EchangeImpression::finDeChaqueEchange_data()
     s.envoi.muet = true;
     QTest::newRow("server silent once the page left whole: fate unknown, no cancel")
         << s << int(Genre::SortInconnu)
-        << "Le serveur d'impression ne répond plus : on ne sait pas si le rapport a été imprimé. Vérifiez la "
+        << "Le serveur d'impression ne répond plus\u202F: on ne sait pas si le rapport a été imprimé. Vérifiez la "
            "file d'attente de l'imprimante Bureau avant de l'imprimer à nouveau"
         << QStringList{"chercher", titre, "envoyer"};
 

@@ -30,7 +30,7 @@ Q_DECLARE_METATYPE(CupsPrive::Etat)
 namespace {
 
 constexpr double kToleranceMm = 0.3;
-const QString kOffre = QStringLiteral("\n\nEnregistrer le rapport au format PDF ?");
+const QString kOffre = QStringLiteral("\n\nEnregistrer le rapport au format PDF\u202F?");
 // The window must answer within 2 s; the bound leaves room for a loaded machine and still
 // fails on a look-up that waits for the server's 60 s time-out.
 constexpr qint64 kBorneMs = 5000;
@@ -212,12 +212,12 @@ void tst_ImpressionFiles::echecSignaleEnDeuxSecondes_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("queue rejecting jobs")
         << CupsPrive::Etat::FileQuiRefuse
-        << "L'imprimante Korvelin_PDF refuse les travaux d'impression : le rapport n'a pas été imprimé.";
+        << "L'imprimante Korvelin_PDF refuse les travaux d'impression\u202F: le rapport n'a pas été imprimé.";
     QTest::newRow("server whose spool cannot be written")
         << CupsPrive::Etat::SpoolNonInscriptible
-        << "L'imprimante Korvelin_PDF n'a pas pu prendre le rapport : le rapport n'a pas été imprimé.";
+        << "L'imprimante Korvelin_PDF n'a pas pu prendre le rapport\u202F: le rapport n'a pas été imprimé.";
     QTest::newRow("hung server")
-        << CupsPrive::Etat::ServeurFige << "Le serveur d'impression ne répond pas : le rapport n'a pas été imprimé.";
+        << CupsPrive::Etat::ServeurFige << "Le serveur d'impression ne répond pas\u202F: le rapport n'a pas été imprimé.";
 }
 
 void tst_ImpressionFiles::echecSignaleEnDeuxSecondes()
@@ -245,7 +245,7 @@ void tst_ImpressionFiles::fileArreteeGardeLeRapport()
     // A stopped queue keeps its jobs: the page waits there and prints once the queue goes on.
     QVERIFY(m_cups.demarrer(CupsPrive::Etat::FileArretee));
     const Suite suite = Imprimer(QStringLiteral("OK"));
-    QCOMPARE(suite.message, QStringLiteral("L'imprimante Korvelin_PDF est arrêtée : le rapport attend dans sa file "
+    QCOMPARE(suite.message, QStringLiteral("L'imprimante Korvelin_PDF est arrêtée\u202F: le rapport attend dans sa file "
                                            "et sera imprimé quand elle sera remise en marche."));
     QCOMPARE(m_cups.nombreTravaux(), 1);
     QVERIFY(m_cups.commande(QStringLiteral("cupsenable"), {QString::fromLatin1(CupsPrive::kFile)}));

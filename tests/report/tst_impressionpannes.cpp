@@ -38,7 +38,7 @@ using Horloge = ProxyOctets::Horloge;
 
 constexpr double kToleranceMm = 0.3;
 const QString kQuestion = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
-const QString kOffre = QStringLiteral("\n\nEnregistrer le rapport au format PDF ?");
+const QString kOffre = QStringLiteral("\n\nEnregistrer le rapport au format PDF\u202F?");
 const QString kNonImprime = QStringLiteral("n'a pas été imprimé");
 // The chart item's rectangle on the sheet.
 constexpr double kGraphiqueGauche = 33.02, kGraphiqueHaut = 105.25;
@@ -417,7 +417,7 @@ void tst_ImpressionPannes::serveurTueApresLEnvoi()
     const Message &message = guetteur.messages.first();
     const qint64 delai = Millisecondes(message.vu - tue);
     qInfo("message %lld ms after the kill", delai);
-    QCOMPARE(message.texte, QStringLiteral("Le serveur d'impression s'est arrêté pendant l'impression : le rapport "
+    QCOMPARE(message.texte, QStringLiteral("Le serveur d'impression s'est arrêté pendant l'impression\u202F: le rapport "
                                            "n'a pas été imprimé.")
                                 + kOffre);
     QVERIFY2(delai < kDelaiMessageMs, qPrintable(QString::number(delai)));
@@ -459,7 +459,7 @@ void tst_ImpressionPannes::pageAccepteeJamaisDiteNonImprimee()
     for (const Message &m : std::as_const(guetteur.messages)) {
         QVERIFY2(!m.texte.contains(kNonImprime), qPrintable(m.texte));
         // The fate unknown at the deadline: said so, with the queue to look at, and the PDF offered.
-        QVERIFY2(m.texte.startsWith(QStringLiteral("Le serveur d'impression ne répond plus : on ne sait pas si le "
+        QVERIFY2(m.texte.startsWith(QStringLiteral("Le serveur d'impression ne répond plus\u202F: on ne sait pas si le "
                                                    "rapport a été imprimé. Vérifiez la file d'attente de "
                                                    "l'imprimante Korvelin_PDF avant de l'imprimer à nouveau"))
                      && m.texte.endsWith(kOffre),

@@ -72,8 +72,8 @@ private slots:
                 Cliquer(question, QStringLiteral("&Oui"));
             });
             QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-            QTRY_COMPARE(erreur, QStringLiteral("La bibliothèque d'impression libcups n'a pas pu être chargée : le "
-                                                "rapport n'a pas été imprimé.\n\nEnregistrer le rapport au format PDF ?"));
+            QTRY_COMPARE(erreur, QStringLiteral("La bibliothèque d'impression libcups n'a pas pu être chargée\u202F: le "
+                                                "rapport n'a pas été imprimé.\n\nEnregistrer le rapport au format PDF\u202F?"));
             QVERIFY(!chemin.isEmpty());
             QTRY_VERIFY(QFile::exists(chemin));
             QCOMPARE(PagesPdf(chemin), 1);

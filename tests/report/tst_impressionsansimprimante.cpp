@@ -40,7 +40,7 @@ private slots:
                                                 << "Aucune imprimante n'est installée.";
         // Printers may well be installed on a machine whose print server is down: that is what is said.
         QTest::newRow("no server running") << CupsPrive::Etat::SansServeur << "LEROY"
-                                           << "Le serveur d'impression n'est pas en marche : le rapport n'a pas été imprimé.";
+                                           << "Le serveur d'impression n'est pas en marche\u202F: le rapport n'a pas été imprimé.";
     }
     void erreurSignaleeEtAucunTravail()
     {
@@ -66,7 +66,7 @@ private slots:
         });
         // Through the event loop, as the user clicks: the application reports what the handler raised.
         QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
-        QTRY_COMPARE(erreur, message + QStringLiteral("\n\nEnregistrer le rapport au format PDF ?"));
+        QTRY_COMPARE(erreur, message + QStringLiteral("\n\nEnregistrer le rapport au format PDF\u202F?"));
         QCOMPARE(question, QStringLiteral("Imprimer le contenu de la fiche en cours ?         "));
         QCOMPARE(QuickReportImage->QRLabel2->Text(), nom);
         QCOMPARE(QuickReportImage->QRLabel41->Text(), QStringLiteral("400"));
