@@ -315,6 +315,10 @@ void tst_ImpressionPannes::init()
 
 void tst_ImpressionPannes::cleanup()
 {
+    // A test that failed early may leave a print under way: its boxes are answered and its end
+    // waited for here, so that the next test starts with none.
+    Guetteur guetteur;
+    QVERIFY(guetteur.attendreFinDImpression(kDelaiTravailMs));
     m_proxy.arreter();
     m_cups.arreter();
 }
