@@ -327,13 +327,7 @@ void tst_BureauImpression::initTestCase()
     QVERIFY(AttendreQuestion(programme));
     QVERIFY(BureauX::taper(QStringLiteral("Return")));
     QVERIFY(!m_cups.attendreTravail(kDelaiFenetreMs, CupsPrive::Attente::EnTraitantLesEvenements).isEmpty());
-    for (const ProxyOctets::Connexion &c : m_proxy.connexions()) {
-        QList<qint64> bornes = c.envoyesAvantReponse;
-        bornes.prepend(0);
-        for (qsizetype i = 1; i < bornes.size(); ++i)
-            if (bornes[i] - bornes[i - 1] > 50000 && bornes[i] > m_finDEnvoi)
-                m_finDEnvoi = bornes[i];
-    }
+    m_finDEnvoi = m_proxy.finDeLaPlusLongueRequete();
     QVERIFY2(m_finDEnvoi > 0, "no upload of a page seen through the relay");
 }
 

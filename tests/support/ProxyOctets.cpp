@@ -183,6 +183,22 @@ QList<ProxyOctets::Connexion> ProxyOctets::connexions() const
     return m_connexions;
 }
 
+qint64 ProxyOctets::finDeLaPlusLongueRequete() const
+{
+    qint64 fin = 0, longueur = 0;
+    for (const Connexion &c : connexions()) {
+        qint64 debut = 0;
+        for (const qint64 borne : c.envoyesAvantReponse) {
+            if (borne - debut > longueur) {
+                longueur = borne - debut;
+                fin = borne;
+            }
+            debut = borne;
+        }
+    }
+    return fin;
+}
+
 bool ProxyOctets::reprendre()
 {
     {

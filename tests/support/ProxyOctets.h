@@ -88,6 +88,11 @@ public:
     bool reprendre();
     // Every connection taken so far, in the order they were opened.
     QList<Connexion> connexions() const;
+    // Where the longest request seen so far ended, in its connection's bytes from the program
+    // (the `envoyes` at which the server began to answer it); 0 when nothing was answered. A
+    // print's page is by far its longest request: a threshold just under this lands at the end
+    // of its upload.
+    qint64 finDeLaPlusLongueRequete() const;
 
 private:
     struct Liaison;
