@@ -327,13 +327,7 @@ void tst_BureauImpression::initTestCase()
     QVERIFY(AttendreQuestion(programme));
     QVERIFY(BureauX::taper(QStringLiteral("Return")));
     QVERIFY(!m_cups.attendreTravail(kDelaiFenetreMs).isEmpty());
-    for (const ProxyOctets::Connexion &c : m_proxy.connexions()) {
-        QList<qint64> bornes = c.envoyesAvantReponse;
-        bornes.prepend(0);
-        for (qsizetype i = 1; i < bornes.size(); ++i)
-            if (bornes[i] - bornes[i - 1] > 50000 && bornes[i] > m_finDEnvoi)
-                m_finDEnvoi = bornes[i];
-    }
+    m_finDEnvoi = m_proxy.finDeLaPlusLongueRequete();
     QVERIFY2(m_finDEnvoi > 0, "no upload of a page seen through the relay");
 }
 
@@ -506,8 +500,11 @@ void tst_BureauImpression::memoireInsuffisantePourLePdf()
     QSKIP("AddressSanitizer maps terabytes of address space for its shadow memory: no RLIMIT_AS lets this build start");
 #endif
     const QString pdf = m_dossier.filePath(QStringLiteral("rapport.pdf"));
+    const QDir dossier(m_dossier.path());
+    const QStringList pages{QStringLiteral("rapport.pdf*")}; // the page, or a part of it beside
     const auto ecrire = [&](qint64 limite, Programme &programme) {
-        QFile::remove(pdf);
+        for (const QString &f : dossier.entryList(pages, QDir::Files | QDir::Hidden))
+            QFile::remove(dossier.filePath(f));
         if (!programme.demarrer({QStringLiteral("--pdf"), pdf}, m_dossier.filePath(QStringLiteral("pdf.txt")), limite))
             return false;
         QDeadlineTimer fin(30000);
@@ -523,8 +520,8 @@ void tst_BureauImpression::memoireInsuffisantePourLePdf()
         QVERIFY(ecrire(-1, programme));
         QVERIFY2(programme.sortiAvec(0), qPrintable(programme.issue() + u' ' + programme.sortie()));
     }
-    QString echec;
-    bool ecrit = false;
+    QString echec, message;
+    QStringList ecrits;
     int code = -1;
     while (haut - bas > kMo) {
         const qint64 milieu = (bas + haut) / 2;
@@ -534,15 +531,17 @@ void tst_BureauImpression::memoireInsuffisantePourLePdf()
             haut = milieu;
         } else {
             bas = milieu;
-            echec = programme.issue() + QStringLiteral(": ") + programme.sortie();
-            ecrit = QFile::exists(pdf);
+            message = programme.sortie().trimmed();
+            echec = programme.issue() + QStringLiteral(": ") + message;
+            ecrits = dossier.entryList(pages, QDir::Files | QDir::Hidden);
             code = programme.sortiAvec(1) ? 1 : -1;
         }
     }
     qInfo("the page is written from %lld MB on; at %lld MB: %s", haut / kMo, bas / kMo, qPrintable(echec));
     QVERIFY2(code == 1, qPrintable(echec));
-    QVERIFY2(!echec.trimmed().isEmpty(), "no message");
-    QVERIFY(!ecrit);
+    QVERIFY2(!message.isEmpty(), "no message");
+    QVERIFY2(!message.contains(QLatin1String("terminate called")), qPrintable(message));
+    QCOMPARE(ecrits, QStringList()); // whole or not at all
 }
 
 KORVELIN_BUREAU_MAIN(QApplication, tst_BureauImpression)

@@ -285,18 +285,14 @@ void tst_ImpressionPannes::initTestCase()
     QVERIFY(!m_cups.attendreTravail(kDelaiTravailMs).isEmpty());
     QVERIFY(guetteur.attendreFinDImpression(kDelaiTravailMs));
     QVERIFY2(guetteur.messages.isEmpty(), qPrintable(guetteur.messages.value(0).texte));
-    const QList<ProxyOctets::Connexion> connexions = m_proxy.connexions();
-    QVERIFY(!connexions.isEmpty());
-    for (const ProxyOctets::Connexion &c : connexions) {
-        // The page is by far the longest request: the answer after it marks its end.
-        QList<qint64> bornes = c.envoyesAvantReponse;
-        bornes.prepend(0);
-        for (qsizetype i = 1; i < bornes.size(); ++i)
-            if (bornes[i] - bornes[i - 1] > 50000 && bornes[i] > m_finDEnvoi)
-                m_finDEnvoi = bornes[i];
+    for (const ProxyOctets::Connexion &c : m_proxy.connexions()) {
+        QStringList bornes;
+        for (const qint64 b : c.envoyesAvantReponse)
+            bornes << QString::number(b);
         qInfo("connection: %lld bytes sent, %lld received, answers after %s", c.envoyes, c.recus,
-              qPrintable([&] { QStringList l; for (qint64 b : c.envoyesAvantReponse) l << QString::number(b); return l.join(u','); }()));
+              qPrintable(bornes.join(u',')));
     }
+    m_finDEnvoi = m_proxy.finDeLaPlusLongueRequete();
     QVERIFY2(m_finDEnvoi > 0, "no upload of a page seen through the relay");
     m_proxy.arreter();
     m_cups.arreter();
@@ -315,6 +311,10 @@ void tst_ImpressionPannes::init()
 
 void tst_ImpressionPannes::cleanup()
 {
+    // A test that failed early may leave a print under way: its boxes are answered and its end
+    // waited for here, so that the next test starts with none.
+    Guetteur guetteur;
+    QVERIFY(guetteur.attendreFinDImpression(kDelaiTravailMs));
     m_proxy.arreter();
     m_cups.arreter();
 }

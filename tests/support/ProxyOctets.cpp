@@ -107,6 +107,8 @@ bool ProxyOctets::demarrer(const QString &prise, const QString &serveur, qint64 
 
     // A descriptor of the process rather than its number: a signal can never reach another
     // process that took the number after the server ended.
+    m_pidServeur = pidServeur;
+    m_serveurArreteAvantSeuil = false;
     if (pidServeur > 0)
         m_pidfd = ::pidfd_open(pid_t(pidServeur), 0);
     if (reglages.action != Action::Aucune && reglages.action != Action::FigerRelais && m_pidfd < 0) {
@@ -181,6 +183,22 @@ QList<ProxyOctets::Connexion> ProxyOctets::connexions() const
     return m_connexions;
 }
 
+qint64 ProxyOctets::finDeLaPlusLongueRequete() const
+{
+    qint64 fin = 0, longueur = 0;
+    for (const Connexion &c : connexions()) {
+        qint64 debut = 0;
+        for (const qint64 borne : c.envoyesAvantReponse) {
+            if (borne - debut > longueur) {
+                longueur = borne - debut;
+                fin = borne;
+            }
+            debut = borne;
+        }
+    }
+    return fin;
+}
+
 bool ProxyOctets::reprendre()
 {
     {
@@ -220,7 +238,32 @@ bool ProxyOctets::signalerServeur(int signal)
     return true;
 }
 
-// Runs the action, on the relay's thread, right after the chunk that crossed the threshold.
+// Before the bytes that cross the threshold are forwarded: the server is stopped, and this
+// returns once the kernel says it is, so that it cannot read them first.
+void ProxyOctets::arreterServeurAvantSeuil()
+{
+    if (m_serveurArreteAvantSeuil || (m_reglages.action != Action::TuerServeur && m_reglages.action != Action::FigerServeur))
+        return;
+    m_serveurArreteAvantSeuil = true;
+    {
+        const std::lock_guard garde(m_verrou);
+        m_serveurFige = signalerServeur(SIGSTOP);
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pidServeur));
+    const auto limite = Horloge::now() + std::chrono::milliseconds(kDelaiRepriseMs);
+    while (Horloge::now() < limite) {
+        stat.close();
+        if (!stat.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray texte = stat.readAll();
+        const qsizetype fin = texte.lastIndexOf(')');
+        if (fin < 0 || texte.mid(fin + 2, 1) == "T")
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// Runs the action, on the relay's thread, once what crossed the threshold has been forwarded.
 void ProxyOctets::declencher(Horloge::time_point maintenant)
 {
     const std::lock_guard garde(m_verrou);
@@ -232,12 +275,12 @@ void ProxyOctets::declencher(Horloge::time_point maintenant)
         return;
     case Action::TuerServeur:
         signalerServeur(SIGKILL);
+        m_serveurFige = false;
         // Nothing listens where the server was: a new connection is refused, not taken and dropped.
         fermer(m_ecoute);
         break;
     case Action::FigerServeur:
-        m_serveurFige = signalerServeur(SIGSTOP);
-        break;
+        break; // stopped already, before the bytes went
     case Action::FigerRelais:
         m_relaisFige = true;
         break;
@@ -335,8 +378,10 @@ void ProxyOctets::boucle()
                 if (!l->versServeur.isEmpty())
                     serveur |= POLLOUT;
             }
-            attentes.push_back({l->client, cote, 0});
-            attentes.push_back({l->serveur, serveur, 0});
+            // A side with nothing to wait for is left out (-1): an end already seen would wake
+            // the loop again and again.
+            attentes.push_back({relaisFige || (l->clientFini && !(cote & POLLOUT)) ? -1 : l->client, cote, 0});
+            attentes.push_back({relaisFige || (l->serveurFini && !(serveur & POLLOUT)) ? -1 : l->serveur, serveur, 0});
         }
         if (reprisePrevue != Horloge::time_point::max()) {
             const int ms = millisecondesJusqua(reprisePrevue, maintenant);
@@ -371,13 +416,18 @@ void ProxyOctets::boucle()
                     l.clientFini = true;
                 }
             }
+            const bool seuil = m_reglages.seuilOctets >= 0;
             while (!l.versServeur.isEmpty()) {
+                if (seuil && l.envoyes + l.versServeur.size() >= m_reglages.seuilOctets)
+                    arreterServeurAvantSeuil();
                 const ssize_t n = ::send(l.serveur, l.versServeur.constData(), size_t(l.versServeur.size()),
                                          MSG_NOSIGNAL);
                 if (n <= 0) {
                     if (n < 0 && errno != EAGAIN && errno != EINTR) {
                         l.versServeur.clear(); // the server is gone; its end comes through its side
                         l.clientFini = true;
+                    } else if (seuil && l.envoyes >= m_reglages.seuilOctets) {
+                        declencher(Horloge::now()); // the server's socket is full: what fits is there
                     }
                     break;
                 }
@@ -387,7 +437,7 @@ void ProxyOctets::boucle()
                     const std::lock_guard garde(m_verrou);
                     m_connexions[l.indice].envoyes = l.envoyes;
                 }
-                if (m_reglages.seuilOctets >= 0 && l.envoyes >= m_reglages.seuilOctets && l.versServeur.isEmpty())
+                if (seuil && l.envoyes >= m_reglages.seuilOctets && l.versServeur.isEmpty())
                     declencher(Horloge::now());
             }
             if (l.clientFini && l.versServeur.isEmpty() && !l.ecritureServeurFermee) {

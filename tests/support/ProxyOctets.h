@@ -39,8 +39,11 @@ public:
         // is passed back this much later again: every answer late by this, whatever its chunks.
         int retardReponseMs = 0;
         // The action runs once, as soon as one connection has forwarded at least this many bytes
-        // sent by the program (counted per connection, from its first byte; the chunk that crosses
-        // the threshold is forwarded whole first). Negative: never.
+        // sent by the program (counted per connection, from its first byte; what the relay holds
+        // of the program's bytes when the threshold is crossed is forwarded whole first).
+        // Negative: never. For the server's actions the server is stopped before those bytes
+        // are forwarded, so that they lie in its socket unread: killed or frozen, it has not
+        // begun to answer them.
         qint64 seuilOctets = -1;
         Action action = Action::Aucune;
         // A frozen server or relay goes on by itself this long after the action; negative: only
@@ -85,11 +88,17 @@ public:
     bool reprendre();
     // Every connection taken so far, in the order they were opened.
     QList<Connexion> connexions() const;
+    // Where the longest request seen so far ended, in its connection's bytes from the program
+    // (the `envoyes` at which the server began to answer it); 0 when nothing was answered. A
+    // print's page is by far its longest request: a threshold just under this lands at the end
+    // of its upload.
+    qint64 finDeLaPlusLongueRequete() const;
 
 private:
     struct Liaison;
 
     void boucle();
+    void arreterServeurAvantSeuil();
     void declencher(Horloge::time_point maintenant);
     void reprendreMaintenant(Horloge::time_point maintenant);
     bool signalerServeur(int signal);
@@ -102,6 +111,8 @@ private:
     int m_ecoute = -1;
     int m_reveil[2] = {-1, -1};
     int m_pidfd = -1;
+    qint64 m_pidServeur = 0;
+    bool m_serveurArreteAvantSeuil = false; // relay thread only
     std::thread m_fil;
     std::atomic_bool m_fin{false};
     std::atomic_bool m_repriseDemandee{false};
