@@ -40,7 +40,7 @@ public:
     // within 2 seconds.
     static constexpr int kDelaiServeurMs = 1500;
     // The longest the end of the program waits for a job without its page to be cancelled.
-    static constexpr int kDelaiFermetureMs = 300;
+    static constexpr int kDelaiFermetureMs = 150;
 
     explicit EchangeImpression(const QString &titre, int delaiServeurMs = kDelaiServeurMs, QObject *parent = nullptr);
     // Gives up a print still under way, without waiting: a job without its page is cancelled.
