@@ -25,7 +25,7 @@ TTextFader::TTextFader(QWidget *parent)
 
 void TTextFader::setClock(std::function<qint64()> ms)
 {
-    m_horloge = std::move(ms);
+    m_clockSource = std::move(ms);
     schedule();
 }
 
