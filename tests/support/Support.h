@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +32,13 @@ void SurProchainModalDe(std::function<void(T *)> action, int delaiMs = 5000)
     SurProchainModalSi([](QWidget *w) { return qobject_cast<T *>(w) != nullptr; },
                        [action](QWidget *w) { action(qobject_cast<T *>(w)); }, delaiMs);
 }
+
+// Clicks the push button captioned `libelle` ("&Oui", "&Non") of `modal`; false, with a warning,
+// when it has none.
+bool CliquerBouton(QWidget *modal, const QString &libelle);
+
+// Clicks the button captioned `libelle` of the next modal widget that appears.
+void RepondreAuProchainModal(const QString &libelle, int delaiMs = 5000);
 
 // Presses one key in the next modal widget.
 void TaperDansProchainModal(int touche);
