@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,19 @@ bool CliquerBouton(QWidget *modal, const QString &libelle)
 void RepondreAuProchainModal(const QString &libelle, int delaiMs)
 {
     SurProchainModal([libelle](QWidget *modal) { CliquerBouton(modal, libelle); }, delaiMs);
+}
+
+ArriveeDeTouche::ArriveeDeTouche(int touche)
+    : m_touche(touche)
+{
+    qApp->installEventFilter(this);
+}
+
+bool ArriveeDeTouche::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_touche)
+        arrivee = true;
+    return false;
 }
 
 void TaperDansProchainModal(int touche)

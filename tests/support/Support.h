@@ -46,6 +46,20 @@ void TaperDansProchainModal(int touche);
 // Sends a right-click context-menu request to the middle of `cible`.
 void ClicDroit(QWidget *cible);
 
+// Notes the arrival of a press of `touche` anywhere in the application, from its creation on. Real
+// input comes in the order it was typed: once a key typed after other input has arrived, that
+// input has been handled (a wait on a condition, not on a delay).
+class ArriveeDeTouche : public QObject
+{
+public:
+    explicit ArriveeDeTouche(int touche);
+    bool eventFilter(QObject *, QEvent *event) override;
+    bool arrivee = false;
+
+private:
+    int m_touche;
+};
+
 // exec()'s result when the test itself had to close a window its action left open.
 inline constexpr int kLaisseeOuverte = 42;
 
