@@ -4,9 +4,7 @@
 
 #include "Dialogues.h"
 #include "Gestionnaire.h"
-#include "ImagesDecodees.h"
 #include "Polices.h"
-#include "TImage.h"
 #include "TextesValeurs.h"
 
 #include <QLibraryInfo>
@@ -14,20 +12,6 @@
 #include <exception>
 
 namespace {
-
-// The start-up pictures were decoded when the program was built: their pixels are drawn from
-// the program's data, where they stay, without a copy.
-void InstallerImagesDecodees()
-{
-    for (std::size_t i = 0; i < Ressources::kNombreImagesDecodees; ++i) {
-        const Ressources::ImageDecodee &d = Ressources::kImagesDecodees[i];
-        QImage image(d.pixels, d.largeur, d.hauteur, d.octetsParLigne, QImage::Format(d.format));
-        image.setDotsPerMeterX(d.pointsParMetreX);
-        image.setDotsPerMeterY(d.pointsParMetreY);
-        image.setDevicePixelRatio(d.densite);
-        TImage::AddDecodedPicture(QString::fromLatin1(d.chemin), image);
-    }
-}
 
 } // namespace
 
@@ -44,7 +28,6 @@ TApplication::TApplication(int &argc, char **argv)
         installTranslator(&m_traductionQt);
     InstallerSubstitutionPolices();
     RelireReglagesRegionaux();
-    InstallerImagesDecodees();
     // Every handler's error is stopped at its edge and shown in the error box there.
     DefinirRapportErreur([](const std::exception &erreur) { AfficherErreur(erreur); });
     InstallerAccessibilite();

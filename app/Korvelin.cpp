@@ -6,6 +6,7 @@
 #include "Formules.h"
 #include "Impression.h"
 #include "LigneDeCommande.h"
+#include "Polices.h"
 #include "Principal.h"
 #include "Propos.h"
 
@@ -73,7 +74,14 @@ int Korvelin(int argc, char *argv[])
     garde.reset();
     // The main window first; the three hidden windows, in their order, right after its first
     // paint, so that the window shows sooner. Timed from the environment, the program ends there.
-    Form1 = new TForm1;
+    {
+        // Built with its own font as the application's: a field laid out before its window's font
+        // reaches it would set up a font engine of the default font that nothing draws with.
+        const QFont policeApplication = QApplication::font();
+        QApplication::setFont(PoliceFenetre());
+        Form1 = new TForm1;
+        QApplication::setFont(policeApplication);
+    }
     const bool quitter = qEnvironmentVariableIsSet(kQuitterApresPeinture);
     new ApresPremierePeinture(Form1, [quitter] {
         if (quitter)

@@ -1,7 +1,6 @@
 #include "Accessibilite.h"
 
 #include "TAsUrlLabel.h"
-#include "TChart.h"
 #include "TFlatSpinEditInteger.h"
 #include "TGradPan.h"
 #include "TImage.h"
@@ -14,14 +13,13 @@
 
 #include <limits>
 
-namespace {
-
-// The name a window's code gave the widget, else `propre`, the text the widget shows.
-QString nomOuTexte(const QWidget *widget, const QString &propre)
+QString NomOuTexte(const QWidget *widget, const QString &propre)
 {
     const QString donne = widget->accessibleName();
     return donne.isEmpty() ? propre : donne;
 }
+
+namespace {
 
 // A gradient button: its caption is its name; pressing it through the accessibility bus clicks
 // it as the mouse does, pressed look included, and returns at once, before a dialog it opens.
@@ -36,7 +34,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return nomOuTexte(widget(), bouton()->Caption());
+            return NomOuTexte(widget(), bouton()->Caption());
         return QAccessibleWidget::text(t);
     }
 
@@ -135,33 +133,6 @@ private:
     bool borne() const { return spin()->MinValue() != spin()->MaxValue(); }
 };
 
-// A bar chart: named by its window's code (the caption under it), described by what it draws.
-class ChartAccessible : public QAccessibleWidget
-{
-public:
-    explicit ChartAccessible(TChart *chart)
-        : QAccessibleWidget(chart, QAccessible::Chart)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name: {
-            const TChartTitle &titre = chart()->Title();
-            return nomOuTexte(widget(), titre.Visible ? titre.Text.join(u' ').trimmed() : QString());
-        }
-        case QAccessible::Description:
-            return DescriptionGraphique(*chart());
-        default:
-            return QAccessibleWidget::text(t);
-        }
-    }
-
-private:
-    TChart *chart() const { return static_cast<TChart *>(object()); }
-};
-
 // A link label: a link named by the text it shows, its address as description and hyperlink
 // target; its press action opens the address as a left click does.
 class LienAccessible : public QAccessibleWidget, public QAccessibleHyperlinkInterface
@@ -183,7 +154,7 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return nomOuTexte(widget(), anchor());
+            return NomOuTexte(widget(), anchor());
         case QAccessible::Description:
             return anchorTarget();
         default:
@@ -316,8 +287,6 @@ QAccessibleInterface *fabrique(const QString &classe, QObject *objet)
         return new XiButtonAccessible(static_cast<TXiButton *>(widget));
     if (classe == QLatin1String("TFlatSpinEditInteger"))
         return new SpinAccessible(static_cast<TFlatSpinEditInteger *>(widget));
-    if (classe == QLatin1String("TChart"))
-        return new ChartAccessible(static_cast<TChart *>(widget));
     if (classe == QLatin1String("TAsUrlLabel"))
         return new LienAccessible(static_cast<TAsUrlLabel *>(widget));
     if (classe == QLatin1String("TTextFader"))
@@ -395,30 +364,6 @@ void InstallerAccessibilite()
         return true;
     }();
     (void)installee;
-}
-
-QString DescriptionGraphique(const TChart &chart)
-{
-    QStringList parties;
-    const TChartTitle &titre = chart.Title();
-    if (titre.Visible) {
-        for (const QString &ligne : titre.Text)
-            if (!ligne.trimmed().isEmpty())
-                parties << ligne.trimmed();
-    }
-    // The layout holds the points as drawn: paging and skipped points included.
-    const TChartLayout layout = chart.Layout(chart.rect(), &chart);
-    const bool libelles = chart.BottomAxis().Visible;
-    for (const TChartPointLayout &point : layout.Points) {
-        QStringList morceaux;
-        if (libelles && !point.Series->Bar(point.Index).Label.isEmpty())
-            morceaux << point.Series->Bar(point.Index).Label;
-        if (point.Drawn && point.Series->Marks().Visible)
-            morceaux << point.MarkText;
-        if (!morceaux.isEmpty())
-            parties << morceaux.join(u' ');
-    }
-    return parties.join(QStringLiteral(" ; "));
 }
 
 namespace {

@@ -7,7 +7,6 @@
 class QAccessibleEvent;
 class QObject;
 class QWidget;
-class TChart;
 
 // What a screen reader is told about our painted widgets. The interfaces are made by a factory,
 // one at a time and only when an assistive technology asks for a widget: without one, nothing
@@ -21,9 +20,9 @@ void InstallerAccessibilite();
 // as its name is set, which nothing needs before then.
 void NommerPourAccessibilite(QWidget *widget, const QString &nom, const QString &description = QString());
 
-// What a chart shows, in reading order: its title lines when the title is drawn, then each bar
-// drawn as its label and its mark, joined by " ; " ("QT normal ; MESURE 400 ; CORRIGE 410,82").
-QString DescriptionGraphique(const TChart &chart);
+// The name a window's code gave `widget` (NommerPourAccessibilite), else `propre`, the text the
+// widget shows: what a widget's accessible interface gives as its name.
+QString NomOuTexte(const QWidget *widget, const QString &propre);
 
 // True while an assistive technology listens, or a watcher (below) is installed: the widgets
 // prepare no announcement otherwise.

@@ -121,18 +121,18 @@ void TAsUrlLabel::setOpener(Opener replacement)
 void TAsUrlLabel::paintLabel(QPainter &p, const QRect &r) const
 {
     // No background: the parent shows through in both looks.
-    p.setFont(m_survol ? m_hoverFont : font());
-    p.setPen(m_survol ? m_hoverFontColor : m_fontColor);
-    const Qt::Alignment flags = m_survol ? (m_hoverAlignment | verticalFlag(m_hoverLayout))
+    p.setFont(m_hovered ? m_hoverFont : font());
+    p.setPen(m_hovered ? m_hoverFontColor : m_fontColor);
+    const Qt::Alignment flags = m_hovered ? (m_hoverAlignment | verticalFlag(m_hoverLayout))
                                          : (m_alignment | verticalFlag(m_layout));
-    p.drawText(r, int(flags | Qt::TextSingleLine), m_survol ? m_hoverCaption : m_caption);
+    p.drawText(r, int(flags | Qt::TextSingleLine), m_hovered ? m_hoverCaption : m_caption);
 }
 
 bool TAsUrlLabel::event(QEvent *e)
 {
     // Handled here rather than in enterEvent() so that a plain QEvent::Enter counts too.
     if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
-        m_survol = e->type() == QEvent::Enter;
+        m_hovered = e->type() == QEvent::Enter;
         update();
     }
     return QWidget::event(e);

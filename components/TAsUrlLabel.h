@@ -43,7 +43,7 @@ public:
     void setHoverLayout(TTextLayout layout);
 
     // True while the pointer is over the label and the hover settings are shown.
-    bool Survol() const { return m_survol; }
+    bool Survol() const { return m_hovered; }
 
     // Replaces the way addresses are opened (tests put a double here); an empty function
     // restores the default, QDesktopServices::openUrl.
@@ -78,6 +78,6 @@ private:
     QColor m_hoverFontColor = Qt::black;
     Qt::Alignment m_hoverAlignment = Qt::AlignLeft;
     TTextLayout m_hoverLayout = TTextLayout::tlTop;
-    bool m_survol = false;
+    bool m_hovered = false;
     bool m_pressed = false;
 };

@@ -3,6 +3,7 @@
 #include "Accessibilite.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QLocale>
@@ -102,9 +103,78 @@ QList<int> pointsShown(const TBarSeries &series, const TChartSettings &settings)
 
 } // namespace
 
+namespace {
+
+// A bar chart: named by its window's code (the caption under it), described by what it draws.
+class ChartAccessible : public QAccessibleWidget
+{
+public:
+    explicit ChartAccessible(TChart *chart)
+        : QAccessibleWidget(chart, QAccessible::Chart)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: {
+            const TChartTitle &titre = chart()->Title();
+            return NomOuTexte(widget(), titre.Visible ? titre.Text.join(u' ').trimmed() : QString());
+        }
+        case QAccessible::Description:
+            return DescriptionGraphique(*chart());
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+private:
+    TChart *chart() const { return static_cast<TChart *>(object()); }
+};
+
+// The chart's interface is made by its own factory, installed with the first chart: the general
+// factory of the painted widgets (InstallerAccessibilite) does not know the chart.
+QAccessibleInterface *fabriqueGraphique(const QString &classe, QObject *objet)
+{
+    if (classe == QLatin1String("TChart") && objet && objet->isWidgetType())
+        return new ChartAccessible(static_cast<TChart *>(objet));
+    return nullptr;
+}
+
+} // namespace
+
+QString DescriptionGraphique(const TChart &chart)
+{
+    QStringList parties;
+    const TChartTitle &titre = chart.Title();
+    if (titre.Visible) {
+        for (const QString &ligne : titre.Text)
+            if (!ligne.trimmed().isEmpty())
+                parties << ligne.trimmed();
+    }
+    // The layout holds the points as drawn: paging and skipped points included.
+    const TChartLayout layout = chart.Layout(chart.rect(), &chart);
+    const bool libelles = chart.BottomAxis().Visible;
+    for (const TChartPointLayout &point : layout.Points) {
+        QStringList morceaux;
+        if (libelles && !point.Series->Bar(point.Index).Label.isEmpty())
+            morceaux << point.Series->Bar(point.Index).Label;
+        if (point.Drawn && point.Series->Marks().Visible)
+            morceaux << point.MarkText;
+        if (!morceaux.isEmpty())
+            parties << morceaux.join(u' ');
+    }
+    return parties.join(QStringLiteral(" ; "));
+}
+
 TChart::TChart(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool fabriqueInstallee = [] {
+        QAccessible::installFactory(fabriqueGraphique);
+        return true;
+    }();
+    (void)fabriqueInstallee;
     m_settings.Color = palette().color(QPalette::Button);
 }
 

@@ -265,3 +265,8 @@ private:
     QString m_announcedName;
     QString m_announcedDescription;
 };
+
+// What a chart shows, in reading order, as its accessible description: its title lines when the
+// title is drawn, then each bar drawn as its label and its mark, joined by " ; "
+// ("QT normal ; MESURE 400 ; CORRIGE 410,82").
+QString DescriptionGraphique(const TChart &chart);

@@ -123,7 +123,7 @@ QImage TImage::sansCouleurCle(const QImage &image) const
 
 void TImage::preparer()
 {
-    m_dessin = sansCouleurCle(m_picture);
+    m_drawn = sansCouleurCle(m_picture);
     for (const Copie &copie : m_copies)
         copie.dessin = QImage(); // keyed again, with the new setting, when next drawn
     if (m_autoSize && !m_picture.isNull())
@@ -134,7 +134,7 @@ void TImage::preparer()
 const QImage &TImage::DrawnPicture(double devicePixelRatio) const
 {
     if (devicePixelRatio <= 1.0 || m_copies.isEmpty())
-        return m_dessin;
+        return m_drawn;
     auto copie = std::find_if(m_copies.cbegin(), m_copies.cend(),
                               [devicePixelRatio](const Copie &c) { return c.densite >= devicePixelRatio; });
     if (copie == m_copies.cend())
@@ -142,7 +142,7 @@ const QImage &TImage::DrawnPicture(double devicePixelRatio) const
     if (copie->dessin.isNull()) {
         const QImage lue = ReadPicture(copie->fichier);
         if (lue.isNull())
-            return m_dessin;
+            return m_drawn;
         copie->dessin = sansCouleurCle(lue);
         copie->dessin.setDevicePixelRatio(copie->densite);
     }

@@ -60,7 +60,7 @@ private:
     QImage sansCouleurCle(const QImage &image) const;
 
     QImage m_picture;
-    QImage m_dessin; // the picture as drawn, the transparent colour keyed out
+    QImage m_drawn; // the picture as drawn, the transparent colour keyed out
     QList<Copie> m_copies; // by increasing density
     bool m_transparent = false;
     bool m_autoSize = false;

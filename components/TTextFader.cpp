@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 TTextFader::TTextFader(QWidget *parent)
     : QWidget(parent)
@@ -20,6 +21,12 @@ TTextFader::TTextFader(QWidget *parent)
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &TTextFader::onTimer);
+}
+
+void TTextFader::setClock(std::function<qint64()> ms)
+{
+    m_clockSource = std::move(ms);
+    schedule();
 }
 
 void TTextFader::setLines(const QStringList &lines)
@@ -81,7 +88,7 @@ void TTextFader::setActive(bool active)
         return;
     m_active = active;
     if (m_active)
-        m_due = m_clock.elapsed() + m_interval;
+        m_due = ClockMs() + m_interval;
     schedule();
 }
 
@@ -156,7 +163,7 @@ void TTextFader::advanceTo(qint64 clockMs)
 void TTextFader::step()
 {
     takeStep();
-    m_due = m_clock.elapsed() + m_interval;
+    m_due = ClockMs() + m_interval;
     schedule();
     repaint();
 }
@@ -164,7 +171,7 @@ void TTextFader::step()
 void TTextFader::onTimer()
 {
     const int before = m_progress, index = m_index;
-    advanceTo(m_clock.elapsed());
+    advanceTo(ClockMs());
     schedule();
     if (m_progress != before || m_index != index)
         repaint();
@@ -176,13 +183,13 @@ void TTextFader::schedule()
         m_timer->stop();
         return;
     }
-    m_timer->start(int(std::clamp<qint64>(m_due - m_clock.elapsed(), 0, std::numeric_limits<int>::max())));
+    m_timer->start(int(std::clamp<qint64>(m_due - ClockMs(), 0, std::numeric_limits<int>::max())));
 }
 
 void TTextFader::showEvent(QShowEvent *)
 {
     // The first paint, which follows, shows the state the clock has reached.
-    advanceTo(m_clock.elapsed());
+    advanceTo(ClockMs());
     schedule();
 }
 

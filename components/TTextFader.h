@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class QTimer;
 
 // One line of text that cycles through its lines, each cross-fading in over the previous one.
@@ -52,7 +54,10 @@ public:
     int Interval() const { return m_interval; }
     // When the next step is due, in ms on the fader's clock (which starts at creation).
     qint64 NextStepDue() const { return m_due; }
-    qint64 ClockMs() const { return m_clock.elapsed(); }
+    qint64 ClockMs() const { return m_clockSource ? m_clockSource() : m_clock.elapsed(); }
+    // Replaces the fader's clock by `ms`, which gives the ms since the fader's creation (a test's
+    // hand-driven clock); an empty function gives it back its own.
+    void setClock(std::function<qint64()> ms);
     // Returns to the first line so far.
     int Cycles() const { return m_cycles; }
 
@@ -100,6 +105,7 @@ private:
     int m_interval = kFirstStepDelay;
     int m_cycles = 0;
     QElapsedTimer m_clock;
+    std::function<qint64()> m_clockSource; // empty: m_clock
     qint64 m_due = kFirstStepDelay;
     QTimer *m_timer = nullptr;
 };

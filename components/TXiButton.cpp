@@ -66,7 +66,7 @@ TXiEtat TXiButton::Etat() const
 {
     if (isDown())
         return TXiEtat::Enfonce;
-    return m_survol ? TXiEtat::Survol : TXiEtat::Normal;
+    return m_hovered ? TXiEtat::Survol : TXiEtat::Normal;
 }
 
 void TXiButton::paintButton(QPainter &p, const QRect &r) const
@@ -99,7 +99,7 @@ bool TXiButton::event(QEvent *e)
 {
     // Handled here rather than in enterEvent() so that a plain QEvent::Enter counts too.
     if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
-        m_survol = e->type() == QEvent::Enter;
+        m_hovered = e->type() == QEvent::Enter;
         update();
     }
     return QAbstractButton::event(e);

@@ -48,6 +48,6 @@ private:
     static constexpr int index(TXiEtat etat) { return static_cast<int>(etat); }
 
     QString m_caption;
-    bool m_survol = false;
+    bool m_hovered = false;
     TXiColors m_colors[3];
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemeFenetres.h"
+class SystemeFenetres;
 
 // The implementations of SystemeFenetres, one per window system; each lives in its own file.
 SystemeFenetres &SystemeFenetresXcb();

@@ -1,4 +1,5 @@
 #include "Fournisseurs.h"
+#include "SystemeFenetres.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -13,14 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
+
+#include <poll.h>
 
 namespace {
 
 // An answer usually comes within a millisecond; a window manager busy on a loaded machine may
-// take longer. Past this the window is placed as if it had no frame.
+// take longer. Past this the window is placed as if it had no frame, and later windows of the
+// same kind are placed so at once, without asking again.
 constexpr auto kAttenteReponse = std::chrono::milliseconds(500);
-constexpr auto kPasAttente = std::chrono::milliseconds(2);
 
 // _MOTIF_WM_HINTS, as the window managers read it: five 32-bit values.
 struct IndicesMotif
@@ -99,8 +101,73 @@ void DemanderBordure(xcb_connection_t *c, QWindow &fenetre)
     xcb_flush(c);
 }
 
-std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &modele)
+// A connection of our own to the X server, on which the window manager's answer is awaited as
+// an event (PropertyNotify): the events of Qt's connection are read by Qt's event thread and
+// reach only the event loop, which the interface thread must not run from here.
+class Ecoute
 {
+public:
+    Ecoute() = default;
+    Ecoute(const Ecoute &) = delete;
+    Ecoute &operator=(const Ecoute &) = delete;
+    ~Ecoute()
+    {
+        if (m_c)
+            xcb_disconnect(m_c);
+    }
+
+    // Opened at the first request, on the display Qt was pointed at by DISPLAY; nullptr if it cannot be.
+    xcb_connection_t *connexion()
+    {
+        if (!m_essayee) {
+            m_essayee = true;
+            m_c = xcb_connect(nullptr, nullptr);
+            if (xcb_connection_has_error(m_c)) {
+                xcb_disconnect(m_c);
+                m_c = nullptr;
+            }
+        }
+        return m_c;
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    bool m_essayee = false;
+};
+
+// Drops what the connection holds from earlier requests (a late answer about a probe gone since).
+void Vider(xcb_connection_t *e)
+{
+    while (xcb_generic_event_t *ev = xcb_poll_for_event(e))
+        std::free(ev);
+}
+
+// Waits, without sleeping, for the window manager to write `marges` on `fenetre`, at most until `fin`.
+std::optional<QMargins> AttendreMarges(xcb_connection_t *e, xcb_window_t fenetre, xcb_atom_t marges,
+                                       std::chrono::steady_clock::time_point fin)
+{
+    for (;;) {
+        while (xcb_generic_event_t *ev = xcb_poll_for_event(e)) {
+            const auto *propriete = reinterpret_cast<const xcb_property_notify_event_t *>(ev);
+            const bool ecrites = (ev->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && propriete->window == fenetre
+                                 && propriete->atom == marges && propriete->state == XCB_PROPERTY_NEW_VALUE;
+            std::free(ev);
+            if (ecrites)
+                return MargesEcrites(e, fenetre, marges);
+        }
+        if (xcb_connection_has_error(e))
+            return std::nullopt;
+        const auto reste = std::chrono::ceil<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now());
+        if (reste.count() <= 0)
+            return std::nullopt;
+        pollfd attente{xcb_get_file_descriptor(e), POLLIN, 0};
+        ::poll(&attente, 1, int(reste.count()));
+    }
+}
+
+std::optional<QMargins> DemanderMarges(xcb_connection_t *c, xcb_connection_t *e, const QWidget &modele)
+{
+    // The stand-in window is Qt's, so that it carries the hints Qt gives a window of these flags.
     QWindow sonde;
     sonde.setFlags(modele.windowFlags());
     sonde.setMinimumSize(modele.minimumSize());
@@ -110,28 +177,37 @@ std::optional<QMargins> DemanderMarges(xcb_connection_t *c, const QWidget &model
     if (SansTitreAvecBordure(sonde.flags()))
         DemanderBordure(c, sonde);
     const auto fenetre = xcb_window_t(sonde.winId());
+    // A round trip on Qt's connection: the window and its hints exist on the server from here.
     const xcb_window_t racine = Racine(c, fenetre);
     const xcb_atom_t demande = Atome(c, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t marges = Atome(c, "_NET_FRAME_EXTENTS");
     if (racine == XCB_WINDOW_NONE || !Prise(c, racine, demande))
         return std::nullopt;
 
+    // Watched and asked on our own connection, in this order: the answer cannot come before the watch.
+    Vider(e);
+    const quint32 masque = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(e, fenetre, XCB_CW_EVENT_MASK, &masque);
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = fenetre;
     message.type = demande;
-    xcb_send_event(c, 0, racine, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(e, 0, racine, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
+    xcb_flush(e);
 
-    const auto fin = std::chrono::steady_clock::now() + kAttenteReponse;
-    do {
-        if (const auto ecrites = MargesEcrites(c, fenetre, marges))
-            return EnPixelsLogiques(*ecrites, sonde.devicePixelRatio());
-        std::this_thread::sleep_for(kPasAttente);
-    } while (std::chrono::steady_clock::now() < fin);
-    return std::nullopt;
+    const auto ecrites = AttendreMarges(e, fenetre, marges, std::chrono::steady_clock::now() + kAttenteReponse);
+    if (!ecrites)
+        return std::nullopt;
+    return EnPixelsLogiques(*ecrites, sonde.devicePixelRatio());
+}
+
+// The window manager frames alike the windows of one kind: same flags, fixed size or not.
+quint64 Genre(const QWidget &fenetre)
+{
+    const bool tailleFixe = fenetre.minimumSize() == fenetre.maximumSize();
+    return quint64(fenetre.windowFlags().toInt()) | (quint64(tailleFixe) << 32);
 }
 
 // The X11 window manager, spoken to over Qt's own connection to the X server.
@@ -161,7 +237,11 @@ public:
         const auto ecrites = MargesEcrites(c, xcb_window_t(fenetre.winId()), Atome(c, "_NET_FRAME_EXTENTS"));
         if (!ecrites)
             return std::nullopt;
-        return EnPixelsLogiques(*ecrites, fenetre.devicePixelRatioF());
+        const QMargins marges = EnPixelsLogiques(*ecrites, fenetre.devicePixelRatioF());
+        // The frame drawn is the one to foresee for the next window of this kind, also where the
+        // window manager did not answer in time for this one.
+        m_connues.insert(Genre(fenetre), marges);
+        return marges;
     }
 
     std::optional<QMargins> MargesPrevues(const QWidget &fenetre) override
@@ -169,20 +249,23 @@ public:
         xcb_connection_t *c = Connexion();
         if (!c)
             return std::nullopt;
-        // The window manager frames alike the windows of one kind: same flags, fixed size or not.
-        const bool tailleFixe = fenetre.minimumSize() == fenetre.maximumSize();
-        const quint64 genre = quint64(fenetre.windowFlags().toInt()) | (quint64(tailleFixe) << 32);
+        const quint64 genre = Genre(fenetre);
         const auto trouvee = m_connues.constFind(genre);
         if (trouvee != m_connues.cend())
             return *trouvee;
-        const std::optional<QMargins> marges = DemanderMarges(c, fenetre);
-        if (marges)
-            m_connues.insert(genre, *marges);
+        xcb_connection_t *e = m_ecoute.connexion();
+        if (!e)
+            return std::nullopt;
+        // Kept also when there is no answer: a late window manager costs the wait once per kind.
+        const std::optional<QMargins> marges = DemanderMarges(c, e, fenetre);
+        m_connues.insert(genre, marges);
         return marges;
     }
 
 private:
-    QHash<quint64, QMargins> m_connues;
+    // Per kind of window, the frame foreseen, or nullopt where the window manager did not answer.
+    QHash<quint64, std::optional<QMargins>> m_connues;
+    Ecoute m_ecoute;
 };
 
 } // namespace

@@ -237,7 +237,7 @@ void tst_BureauDensite::iconeDe48Et64Pixels()
     // The window's 32-pixel icon at each density is the drawing made for it, not the 32 one stretched.
     QImage icone = Form1->windowIcon().pixmap(QSize(32, 32), densite).toImage().convertToFormat(QImage::Format_ARGB32);
     icone.setDevicePixelRatio(1.0); // compared pixel for pixel
-    QImage attendue = QImage(dessin).convertToFormat(QImage::Format_ARGB32);
+    QImage attendue = TImage::ReadPicture(dessin).convertToFormat(QImage::Format_ARGB32);
     attendue.setDevicePixelRatio(1.0);
     QCOMPARE(icone.size(), QSize(32, 32) * densite);
     QCOMPARE(icone, attendue);

@@ -249,7 +249,12 @@ void tst_BureauPrincipal::dateVerifieeAvantLeClic()
     QVERIFY(cible);
     QVERIFY(BureauX::cliquer(client.topLeft() + cible->geometry().center()));
     QTRY_VERIFY_WITH_TIMEOUT(!releveur.vus.isEmpty(), 5000);
-    QTest::qWait(300); // nothing else may follow the error
+    // Nothing else may follow the error: once a Shift typed now has arrived, the rest of the
+    // click has been handled, and no window it could have opened is open.
+    Support::ArriveeDeTouche shift(Qt::Key_Shift);
+    QVERIFY(BureauX::taper(QStringLiteral("shift")));
+    QTRY_VERIFY_WITH_TIMEOUT(shift.arrivee, 5000);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     // The input error comes first and alone: the button did not act.
     QCOMPARE(releveur.vus.size(), 1);

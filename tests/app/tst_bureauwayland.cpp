@@ -360,13 +360,7 @@ void tst_BureauWayland::toucheEntreeEtClicDroit()
                                      && question->geometrie.isValid(),
                                  kDelaiMs);
         QCOMPARE(question->parent, Chercher(m_bureau.lignesDepuis(0), TitrePrincipal())->toplevel);
-        auto *non = modal->findChild<QPushButton *>(QStringLiteral("Non"), Qt::FindChildrenRecursively);
-        const QList<QPushButton *> boutons = modal->findChildren<QPushButton *>();
-        for (QPushButton *b : boutons)
-            if (b->text() == QLatin1String("&Non"))
-                non = b;
-        QVERIFY(non);
-        non->click();
+        QVERIFY(Support::CliquerBouton(modal, QStringLiteral("&Non")));
         demande = true;
     }, kDelaiMs);
     QVERIFY(cliquerSur(Form1, principale, 3, QPoint(150, 480))); // below the labels
@@ -383,10 +377,7 @@ void tst_BureauWayland::imprimerJusquALaFile()
     const QPoint principale = *trouvee;
     bool confirme = false;
     Support::SurProchainModal([&](QWidget *modal) {
-        for (QPushButton *b : modal->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("&Oui"))
-                b->click();
-        confirme = true;
+        confirme = Support::CliquerBouton(modal, QStringLiteral("&Oui"));
     }, kDelaiMs);
     QVERIFY(cliquerSur(Form1->XiButton1, principale));
     QTRY_VERIFY_WITH_TIMEOUT(confirme, kDelaiMs);

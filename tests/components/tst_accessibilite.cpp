@@ -124,10 +124,15 @@ void tst_Accessibilite::boutonPresseParSonAction()
     QTRY_COMPARE(clics.count(), 1);
     QVERIFY(!bouton->isDown());
 
+    // Disabled, it is not pressed. The press that follows once enabled again is timed after
+    // anything the first could have started: when it is over, only it has clicked.
     bouton->setEnabled(false);
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QTest::qWait(150);
-    QCOMPARE(clics.count(), 1);
+    QVERIFY(!bouton->isDown());
+    bouton->setEnabled(true);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!bouton->isDown());
+    QCOMPARE(clics.count(), 2);
 }
 
 void tst_Accessibilite::champCompteurEstUnCompteur()

@@ -225,10 +225,15 @@ void tst_TTextFader::longSleepEndsWhereSteppingEnds()
 
 void tst_TTextFader::sleepsWhileHiddenAndShowsWhereTheClockIs()
 {
+    // On a hand-driven clock. Lines are selected at 5, 1975, 3945, 5915 ms...: a line lasts
+    // 24 fade steps of 30 ms and a line delay of 1250 ms.
     Fondu fondu;
+    qint64 maintenant = 0;
+    fondu.fader->setClock([&maintenant] { return maintenant; });
     const auto *timer = fondu.fader->findChild<QTimer *>();
     // Hidden, it takes no step and its timer sleeps, though it is active.
-    QTest::qWait(400);
+    maintenant = 400;
+    QCoreApplication::processEvents();
     QVERIFY(fondu.fader->Active());
     QVERIFY(!timer->isActive());
     QCOMPARE(fondu.fader->LineIndex(), -1);
@@ -236,20 +241,22 @@ void tst_TTextFader::sleepsWhileHiddenAndShowsWhereTheClockIs()
     fondu.fenetre.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fondu.fenetre));
     QCOMPARE(fondu.fader->LineIndex(), 0);
-    QVERIFY2(fondu.fader->Progress() >= 4 * (400 - 5) / 30, QByteArray::number(fondu.fader->Progress()));
+    QCOMPARE(fondu.fader->Progress(), 4 * ((400 - 5) / 30 + 1));
     QVERIFY(timer->isActive());
     QCOMPARE(fondu.fader->grab().toImage().convertToFormat(QImage::Format_RGB32),
              fondu.fader->image().convertToFormat(QImage::Format_RGB32));
+    // The timer, due within a fade step, finds the clock past the second line's start.
+    maintenant = 2000;
     QTRY_COMPARE_WITH_TIMEOUT(fondu.fader->LineIndex(), 1, 3000);
     fondu.fenetre.hide();
     QVERIFY(!timer->isActive());
-    const qint64 hidden = fondu.fader->ClockMs();
-    QTest::qWait(2 * 1970);
+    maintenant = 2000 + 2 * 1970;
+    QCoreApplication::processEvents();
     QCOMPARE(fondu.fader->LineIndex(), 1);
-    // Shown again a few seconds later: a line further on, not the first one again.
+    // Shown again two lines' time later: the line the clock has reached, not the first one again.
     fondu.fenetre.show();
     QVERIFY(QTest::qWaitForWindowExposed(&fondu.fenetre));
-    QVERIFY2(fondu.fader->LineIndex() >= 2, QByteArray::number(hidden));
+    QCOMPARE(fondu.fader->LineIndex(), 3);
 }
 
 void tst_TTextFader::repeatCountStopsOnTheLastLine()

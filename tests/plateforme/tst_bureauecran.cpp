@@ -3,12 +3,15 @@
 // draw or answers too late.
 #include "BureauX.h"
 #include "Ecran.h"
+#include "SystemeFenetres.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class tst_BureauEcran : public QObject
 {
@@ -17,6 +20,7 @@ private slots:
     void cadreCentre_data();
     void cadreCentre();
     void plusGrandeQueLEcranResteAtteignable();
+    void sansReponseRetenuJusquAuCadreDessine();
 };
 
 void tst_BureauEcran::cadreCentre_data()
@@ -73,6 +77,41 @@ void tst_BureauEcran::plusGrandeQueLEcranResteAtteignable()
     QVERIFY(QTest::qWaitForWindowExposed(&fenetre));
     QTRY_VERIFY_WITH_TIMEOUT(!BureauX::margesDuCadre(fenetre.winId()).isEmpty(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(BureauX::cadreExterieur(fenetre.winId()).topLeft(), libre.topLeft(), 5000);
+}
+
+void tst_BureauEcran::sansReponseRetenuJusquAuCadreDessine()
+{
+    // A kind of window no other test places: a fixed-size tool window.
+    const auto nouvelle = [] {
+        auto *w = new QWidget(nullptr, Qt::Tool);
+        w->setWindowTitle(QStringLiteral("Outil"));
+        w->setFixedSize(240, 160);
+        return std::unique_ptr<QWidget>(w);
+    };
+    BureauX *bureau = BureauX::actif();
+    QVERIFY(bureau);
+    SystemeFenetres &systeme = SystemeFenetres::Courant();
+
+    QVERIFY(bureau->suspendreGestionnaire());
+    const auto premiere = nouvelle();
+    QCOMPARE(systeme.MargesPrevues(*premiere), std::nullopt);
+    QVERIFY(bureau->reprendreGestionnaire());
+    // The kind's missing answer is kept: the window manager is not asked again for it.
+    const auto seconde = nouvelle();
+    QCOMPARE(systeme.MargesPrevues(*seconde), std::nullopt);
+
+    // Once a window of the kind is framed, its frame is the one foreseen for the next, even from
+    // a window manager that cannot answer any more.
+    CentrerSurEcran(*premiere);
+    premiere->show();
+    QList<int> marges;
+    QTRY_VERIFY_WITH_TIMEOUT(!(marges = BureauX::margesDuCadre(premiere->winId())).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(BureauX::ecartAuCentre(BureauX::cadreExterieur(premiere->winId())).isEmpty(), 5000);
+    QVERIFY(bureau->suspendreGestionnaire());
+    const auto troisieme = nouvelle();
+    const std::optional<QMargins> prevues = systeme.MargesPrevues(*troisieme);
+    QVERIFY(bureau->reprendreGestionnaire());
+    QCOMPARE(prevues, std::optional<QMargins>(QMargins(marges[0], marges[2], marges[1], marges[3])));
 }
 
 KORVELIN_BUREAU_MAIN(QApplication, tst_BureauEcran)

@@ -160,10 +160,16 @@ void tst_CupsPrive::filesSansDefaut()
     QVERIFY(qgetenv("CUPS_SERVER") != QFile::encodeName(dossier + QStringLiteral("/state/cups.sock")));
 }
 
-// What a CUPS command prints about this fixture's server.
+// What a CUPS command prints about this fixture's server, in its own untranslated words whatever
+// the caller's language ("not accepting", not "n'accepte plus de requêtes").
 QString Sortie(const QString &programme, const QStringList &arguments)
 {
     QProcess p;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    for (const char *nom : {"LANGUAGE", "LC_MESSAGES", "LANG"})
+        environnement.remove(QString::fromLatin1(nom));
+    environnement.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(environnement);
     p.start(programme, arguments);
     if (!p.waitForFinished(30000))
         return QStringLiteral("%1 did not end").arg(programme);

@@ -43,9 +43,7 @@ void Repondre(const QString &bouton, QString *question = nullptr)
         if (question)
             if (auto *boite = qobject_cast<QMessageBox *>(modal))
                 *question = boite->text();
-        for (QPushButton *b : modal->findChildren<QPushButton *>())
-            if (b->text() == bouton)
-                b->click();
+        Support::CliquerBouton(modal, bouton);
     });
 }
 
@@ -540,9 +538,7 @@ void tst_Impression::imprimerPendantLaPageNeDemandeRien()
             QWidget *question = QApplication::activeModalWidget();
             secondeQuestion = question;
             if (question)
-                for (QPushButton *b : question->findChildren<QPushButton *>())
-                    if (b->text() == QLatin1String("&Oui"))
-                        b->click();
+                Support::CliquerBouton(question, QStringLiteral("&Oui"));
         });
         QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);
         recliquee = true;

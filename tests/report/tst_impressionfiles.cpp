@@ -46,12 +46,7 @@ struct Suite
 
 void Cliquer(QWidget *modal, const QString &texte)
 {
-    for (QPushButton *b : modal->findChildren<QPushButton *>())
-        if (b->text() == texte) {
-            b->click();
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button %1").arg(texte)));
+    QVERIFY2(Support::CliquerBouton(modal, texte), qPrintable(QStringLiteral("no button %1").arg(texte)));
 }
 
 

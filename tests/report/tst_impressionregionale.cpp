@@ -56,11 +56,7 @@ void tst_ImpressionRegionale::datesEtValeursImprimees()
     QVERIFY2(examen == veille || examen == QDate::currentDate().toString(formeExamen), qPrintable(examen));
     QCOMPARE(Form1->EditNAISSANCE->Text(), naissance);
 
-    Support::SurProchainModal([](QWidget *modal) {
-        for (QPushButton *b : modal->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("&Oui"))
-                b->click();
-    });
+    Support::RepondreAuProchainModal(QStringLiteral("&Oui"));
     Form1->XiButton1Click();
     const QString page = m_cups.attendreTravail();
     DetruireLesFiches();

@@ -24,12 +24,7 @@ constexpr int kBorneMs = 10000; // a file dialog shows within this, even on a lo
 
 void Cliquer(QWidget *modal, const QString &texte)
 {
-    for (QPushButton *b : modal->findChildren<QPushButton *>())
-        if (b->text() == texte) {
-            b->click();
-            return;
-        }
-    qWarning("no button %s", qPrintable(texte));
+    Support::CliquerBouton(modal, texte);
 }
 
 

@@ -32,9 +32,7 @@ void OuiPuisLireErreur(QString *question, QString *erreur, QStringList *boutons,
                 *boutons << b->text();
             boite->buttons().first()->click();
         });
-        for (QPushButton *b : confirmation->findChildren<QPushButton *>())
-            if (b->text() == QLatin1String("&Oui"))
-                b->click();
+        Support::CliquerBouton(confirmation, QStringLiteral("&Oui"));
     });
 }
 

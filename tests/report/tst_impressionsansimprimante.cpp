@@ -56,13 +56,9 @@ private slots:
             Support::SurProchainModal([&](QWidget *boite) {
                 erreur = qobject_cast<QMessageBox *>(boite)->text();
                 // The failure offers the page as a PDF file instead; declined here.
-            for (QPushButton *b : boite->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("&Non"))
-                    b->click();
+                Support::CliquerBouton(boite, QStringLiteral("&Non"));
             });
-            for (QPushButton *b : confirmation->findChildren<QPushButton *>())
-                if (b->text() == QLatin1String("&Oui"))
-                    b->click();
+            Support::CliquerBouton(confirmation, QStringLiteral("&Oui"));
         });
         // Through the event loop, as the user clicks: the application reports what the handler raised.
         QTest::mouseClick(Form1->XiButton1, Qt::LeftButton);

@@ -1,5 +1,5 @@
-// The pictures decoded at build time: each equals what Qt's PNG reader gives for the file
-// compiled in at its path, and the program reads them without decoding them again.
+// The pictures decoded at build time: each equals what Qt's PNG reader gives for its file, and
+// the program reads them without decoding them again.
 #include "Application.h"
 #include "ImagesDecodees.h"
 #include "Ressources.h"
@@ -21,10 +21,10 @@ const Ressources::ImageDecodee *Decodee(const QString &chemin)
     return nullptr;
 }
 
-// The picture as the program read it before: the PNG decoded from the resources.
+// The picture as Qt's PNG reader gives it: the file of the tree at that resource path.
 QImage DecodageDuPng(const QString &chemin)
 {
-    QImageReader lecteur(chemin, "png");
+    QImageReader lecteur(QStringLiteral(KORVELIN_DOSSIER_IMAGES "/") + chemin.mid(2), "png");
     lecteur.setAutoDetectImageFormat(false);
     return lecteur.read();
 }

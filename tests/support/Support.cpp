@@ -4,6 +4,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +45,35 @@ void SurProchainModalSi(std::function<bool(QWidget *)> accepte, std::function<vo
             qWarning("Support::SurProchainModal: no modal widget appeared");
     });
     minuterie->start();
+}
+
+bool CliquerBouton(QWidget *modal, const QString &libelle)
+{
+    for (QPushButton *bouton : modal->findChildren<QPushButton *>())
+        if (bouton->text() == libelle) {
+            bouton->click();
+            return true;
+        }
+    qWarning("Support::CliquerBouton: no button %s", qPrintable(libelle));
+    return false;
+}
+
+void RepondreAuProchainModal(const QString &libelle, int delaiMs)
+{
+    SurProchainModal([libelle](QWidget *modal) { CliquerBouton(modal, libelle); }, delaiMs);
+}
+
+ArriveeDeTouche::ArriveeDeTouche(int touche)
+    : m_touche(touche)
+{
+    qApp->installEventFilter(this);
+}
+
+bool ArriveeDeTouche::eventFilter(QObject *, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_touche)
+        arrivee = true;
+    return false;
 }
 
 void TaperDansProchainModal(int touche)

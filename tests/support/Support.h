@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -32,11 +33,32 @@ void SurProchainModalDe(std::function<void(T *)> action, int delaiMs = 5000)
                        [action](QWidget *w) { action(qobject_cast<T *>(w)); }, delaiMs);
 }
 
+// Clicks the push button captioned `libelle` ("&Oui", "&Non") of `modal`; false, with a warning,
+// when it has none.
+bool CliquerBouton(QWidget *modal, const QString &libelle);
+
+// Clicks the button captioned `libelle` of the next modal widget that appears.
+void RepondreAuProchainModal(const QString &libelle, int delaiMs = 5000);
+
 // Presses one key in the next modal widget.
 void TaperDansProchainModal(int touche);
 
 // Sends a right-click context-menu request to the middle of `cible`.
 void ClicDroit(QWidget *cible);
+
+// Notes the arrival of a press of `touche` anywhere in the application, from its creation on. Real
+// input comes in the order it was typed: once a key typed after other input has arrived, that
+// input has been handled (a wait on a condition, not on a delay).
+class ArriveeDeTouche : public QObject
+{
+public:
+    explicit ArriveeDeTouche(int touche);
+    bool eventFilter(QObject *, QEvent *event) override;
+    bool arrivee = false;
+
+private:
+    int m_touche;
+};
 
 // exec()'s result when the test itself had to close a window its action left open.
 inline constexpr int kLaisseeOuverte = 42;

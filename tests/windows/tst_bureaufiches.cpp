@@ -6,6 +6,7 @@
 #include "Korvelin.h"
 #include "Principal.h"
 #include "Propos.h"
+#include "Support.h"
 
 #include <QScreen>
 #include <QTest>
@@ -111,8 +112,12 @@ void tst_BureauFiches::echapNeFermePas()
     bool ouverteApresEchap = false;
     const int resultat = Ouvrir(fiche, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(fiche.isActiveWindow(), 5000);
+        // The X server delivers keys in order: once the Shift typed after it has arrived,
+        // wherever the focus is then, the Escape has been handled.
+        Support::ArriveeDeTouche shift(Qt::Key_Shift);
         QVERIFY(BureauX::taper(QStringLiteral("Escape")));
-        QTest::qWait(300);
+        QVERIFY(BureauX::taper(QStringLiteral("shift")));
+        QTRY_VERIFY_WITH_TIMEOUT(shift.arrivee, 5000);
         ouverteApresEchap = fiche.isVisible();
         // The right-click is the window's own way to close.
         QVERIFY(BureauX::cliquer(BureauX::cadreAbsolu(fiche.winId()).topLeft() + QPoint(10, fiche.height() - 10), 3));

@@ -33,15 +33,10 @@ private slots:
     void init();
     void cleanup();
 
-    void fenetreSansTitre();
     void etiquettes_data();
     void etiquettes();
     void graphique();
     void banniereEtLogo();
-    void clicDroitFerme_data();
-    void clicDroitFerme();
-    void button1ClickFerme();
-    void rouverteAuMemeEndroit();
 
 private:
     std::unique_ptr<TFormuleForm> m_fenetre;
@@ -55,24 +50,6 @@ void tst_Formules::init()
 void tst_Formules::cleanup()
 {
     m_fenetre.reset();
-}
-
-void tst_Formules::fenetreSansTitre()
-{
-    TFormuleForm &f = *m_fenetre;
-    QCOMPARE(f.size(), QSize(712, 506));
-    QCOMPARE(f.minimumSize(), QSize(712, 506));
-    QCOMPARE(f.maximumSize(), QSize(712, 506));
-    const Qt::WindowFlags flags = f.windowFlags();
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(!flags.testFlag(Qt::WindowTitleHint));
-    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!flags.testFlag(Qt::FramelessWindowHint)); // the dialog border stays
-    QVERIFY(f.isModal());
-    QVERIFY(!f.isVisible());
-    QCOMPARE(f.palette().color(QPalette::Window), f.palette().color(QPalette::Button));
-    QCOMPARE(f.findChildren<QLabel *>().size(), 20);
 }
 
 void tst_Formules::etiquettes_data()
@@ -205,63 +182,6 @@ void tst_Formules::banniereEtLogo()
     const QImage image = m_fenetre->grab().toImage();
     QCOMPARE(image.pixelColor(coin), fond.pixelColor(coin - banniere->pos()));
     QVERIFY(image.pixelColor(coin) != QColor(Qt::black));
-}
-
-void tst_Formules::clicDroitFerme_data()
-{
-    QTest::addColumn<QString>("cible");
-    QTest::newRow("on the background") << QString();
-    QTest::newRow("on a formula label") << QStringLiteral("Label16");
-    QTest::newRow("on the chart") << QStringLiteral("Chart1");
-    QTest::newRow("on the banner") << QStringLiteral("GradPan1");
-    QTest::newRow("on the logo") << QStringLiteral("Image1");
-}
-
-void tst_Formules::clicDroitFerme()
-{
-    QFETCH(QString, cible);
-    TFormuleForm &f = *m_fenetre;
-    m_fenetre->BarSeries1->AddBar(400, QStringLiteral("BAZETT"), 0x008080);
-    QWidget *widget = cible.isEmpty() ? &f : f.findChild<QWidget *>(cible);
-    QVERIFY(widget);
-
-    const Support::Ouverture ouverture = Support::OuvrirModal(f, [widget] { Support::ClicDroit(widget); });
-    QCOMPARE(ouverture.modal, &f);
-    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
-    QVERIFY(!f.isVisible());
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    // Hidden, not destroyed: the bars stay for the next showing.
-    QCOMPARE(f.BarSeries1->Count(), 1);
-}
-
-void tst_Formules::button1ClickFerme()
-{
-    TFormuleForm &f = *m_fenetre;
-    const Support::Ouverture ouverture = Support::OuvrirModal(f, [&f] { f.Button1Click(); });
-    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
-    QVERIFY(!f.isVisible());
-}
-
-void tst_Formules::rouverteAuMemeEndroit()
-{
-    TFormuleForm &f = *m_fenetre;
-    const Support::Ouverture premiere = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
-    QCOMPARE(premiere.resultat, int(QDialog::Rejected));
-    const QRect ecran = f.screen()->availableGeometry();
-    QRect cadre = f.frameGeometry();
-    cadre.moveTopLeft(premiere.position);
-    QVERIFY2((cadre.center() - ecran.center()).manhattanLength() <= 1,
-             qPrintable(QStringLiteral("window at %1, %2").arg(premiere.position.x()).arg(premiere.position.y())));
-
-    const Support::Ouverture seconde = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
-    QCOMPARE(seconde.resultat, int(QDialog::Rejected));
-    QCOMPARE(seconde.position, premiere.position);
-
-    // Only the first showing centres: a window put elsewhere is not brought back to the middle.
-    const QPoint ailleurs = ecran.topLeft() + QPoint(10, 20);
-    f.move(ailleurs);
-    const Support::Ouverture troisieme = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
-    QCOMPARE(troisieme.position, ailleurs);
 }
 
 QTEST_MAIN(tst_Formules)

@@ -41,7 +41,6 @@ private slots:
     void init();
     void cleanup();
 
-    void fenetreSansTitre();
     void elements_data();
     void elements();
     void etiquettes_data();
@@ -57,10 +56,6 @@ private slots:
     void clicGaucheOuvreLeLien();
     void clicDroitSurUnLienFermeSansOuvrir_data();
     void clicDroitSurUnLienFermeSansOuvrir();
-    void clicDroitFerme_data();
-    void clicDroitFerme();
-    void button1ClickFerme();
-    void rouverteAuMemeEndroit();
 
 private:
     std::unique_ptr<TProposForm> m_fenetre;
@@ -78,23 +73,6 @@ void tst_Propos::cleanup()
 {
     m_fenetre.reset();
     TAsUrlLabel::setOpener({});
-}
-
-void tst_Propos::fenetreSansTitre()
-{
-    TProposForm &f = *m_fenetre;
-    QCOMPARE(f.size(), QSize(401, 236));
-    QCOMPARE(f.minimumSize(), QSize(401, 236));
-    QCOMPARE(f.maximumSize(), QSize(401, 236));
-    const Qt::WindowFlags flags = f.windowFlags();
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
-    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
-    QVERIFY(!flags.testFlag(Qt::WindowTitleHint));
-    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
-    QVERIFY(!flags.testFlag(Qt::FramelessWindowHint)); // the dialog border stays
-    QVERIFY(f.isModal());
-    QVERIFY(!f.isVisible());
-    QCOMPARE(f.palette().color(QPalette::Window), f.palette().color(QPalette::Button));
 }
 
 void tst_Propos::elements_data()
@@ -426,61 +404,6 @@ void tst_Propos::clicDroitSurUnLienFermeSansOuvrir()
     QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
     QVERIFY(!m_fenetre->isVisible());
     QVERIFY(m_ouvertes.isEmpty());
-}
-
-void tst_Propos::clicDroitFerme_data()
-{
-    QTest::addColumn<QString>("cible");
-    QTest::newRow("on the background") << QString();
-    QTest::newRow("on the author's name") << QStringLiteral("Label5");
-    QTest::newRow("on the fading line") << QStringLiteral("TextFader1");
-    QTest::newRow("on the banner") << QStringLiteral("GradPan1");
-    QTest::newRow("on the logo") << QStringLiteral("Image1");
-    QTest::newRow("on the stripe") << QStringLiteral("GradPan2");
-}
-
-void tst_Propos::clicDroitFerme()
-{
-    QFETCH(QString, cible);
-    TProposForm &f = *m_fenetre;
-    QWidget *widget = cible.isEmpty() ? &f : f.findChild<QWidget *>(cible);
-    QVERIFY(widget);
-
-    const Support::Ouverture ouverture = Support::OuvrirModal(f, [widget] { Support::ClicDroit(widget); });
-    QCOMPARE(ouverture.modal, &f);
-    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
-    QVERIFY(!f.isVisible());
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QVERIFY(m_ouvertes.isEmpty());
-}
-
-void tst_Propos::button1ClickFerme()
-{
-    TProposForm &f = *m_fenetre;
-    const Support::Ouverture ouverture = Support::OuvrirModal(f, [&f] { f.Button1Click(); });
-    QCOMPARE(ouverture.resultat, int(QDialog::Rejected));
-    QVERIFY(!f.isVisible());
-}
-
-void tst_Propos::rouverteAuMemeEndroit()
-{
-    TProposForm &f = *m_fenetre;
-    const Support::Ouverture premiere = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
-    QCOMPARE(premiere.resultat, int(QDialog::Rejected));
-    const QRect ecran = f.screen()->availableGeometry();
-    QRect cadre = f.frameGeometry();
-    cadre.moveTopLeft(premiere.position);
-    QVERIFY2((cadre.center() - ecran.center()).manhattanLength() <= 1,
-             qPrintable(QStringLiteral("window at %1, %2").arg(premiere.position.x()).arg(premiere.position.y())));
-
-    const Support::Ouverture seconde = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
-    QCOMPARE(seconde.position, premiere.position);
-
-    // Only the first showing centres: a window put elsewhere is not brought back to the middle.
-    const QPoint ailleurs = ecran.topLeft() + QPoint(10, 20);
-    f.move(ailleurs);
-    const Support::Ouverture troisieme = Support::OuvrirModal(f, [&f] { f.PopupMenu1Popup(); });
-    QCOMPARE(troisieme.position, ailleurs);
 }
 
 QTEST_MAIN(tst_Propos)
