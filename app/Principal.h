@@ -115,6 +115,11 @@ public slots:
     void XiButton1Click();
     void XiButton2Click();
 
+public:
+    // What a screen reader is told after Valider, Annuler or a change of sex: the class and the
+    // Fridericia value ("QT normal ; FRIDERICIA 410,82 ms"), or that there is none.
+    QString TexteResultat() const;
+
 signals:
     // Raised when the user confirmed leaving the program, just before the event loop is asked to end.
     void Terminaison();
@@ -127,6 +132,7 @@ private:
     void CreerComposants();
     void NommerPourLecteurEcran();
     void RelierEvenements();
+    void AnnoncerResultat();
 
     bool m_dejaMontree = false;
 };

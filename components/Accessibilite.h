@@ -5,6 +5,8 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QKeySequence;
+class QLabel;
 class QObject;
 class QWidget;
 class TChart;
@@ -21,6 +23,12 @@ void InstallerAccessibilite();
 // as its name is set, which nothing needs before then.
 void NommerPourAccessibilite(QWidget *widget, const QString &nom, const QString &description = QString());
 
+// The unit of a spin field's value, shown by `unite` beside it: its text to a screen reader is
+// the value and the unit ("65 bats/min").
+void UniteLue(QWidget *champ, QLabel *unite);
+// The keys that put the focus on `champ`, told to a screen reader as its shortcut.
+void RaccourciLu(QWidget *champ, const QKeySequence &touches);
+
 // What a chart shows, in reading order: its title lines when the title is drawn, then each bar
 // drawn as its label and its mark, joined by " ; " ("QT normal ; MESURE 400 ; CORRIGE 410,82").
 QString DescriptionGraphique(const TChart &chart);
@@ -33,6 +41,15 @@ void Annoncer(QAccessibleEvent &evenement);
 // Tell that the name, or the description, of `objet` changed; nothing when none listens.
 void AnnoncerNom(QObject *objet);
 void AnnoncerDescription(QObject *objet);
+
+// Tells a screen reader `message` as a notification of `fenetre`: a child without look, named by
+// the message, shown again at each message (Qt has no announcement of its own, and Orca speaks
+// neither a name nor a description change that Qt reports). Nothing when none listens.
+void AnnoncerMessage(QWidget *fenetre, const QString &message);
+
+// Calls `action` once an assistive technology is active: at once when one is, else when one
+// starts, while `contexte` lives.
+void QuandAccessibiliteActive(QObject *contexte, std::function<void()> action);
 
 // Receives every announcement the widgets make, whether or not an assistive technology listens
 // (tests watch them here, without an accessibility bus); an empty function removes it.
