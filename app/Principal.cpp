@@ -31,6 +31,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QShortcut>
@@ -228,6 +229,8 @@ TForm1::TForm1(QWidget *parent)
     for (const char *dense : Ressources::kIconeDenses)
         icone.addPixmap(QPixmap::fromImage(TImage::ReadPicture(QString::fromLatin1(dense))));
     setWindowIcon(icone);
+    // The secondary windows and the dialogs show it too in window lists.
+    QGuiApplication::setWindowIcon(icone);
     setFont(PoliceFenetre());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face

@@ -1,5 +1,6 @@
 #include "Accessibilite.h"
 
+#include "SuiviLecteurEcran.h"
 #include "TAsUrlLabel.h"
 #include "TChart.h"
 #include "TFlatComboBox.h"
@@ -20,6 +21,19 @@
 #include <limits>
 
 namespace {
+
+// The desktop's word, when the program follows it (PreparerAccessibilite).
+bool &suiviDemande()
+{
+    static bool demande = false;
+    return demande;
+}
+
+QPointer<SuiviLecteurEcran> &suivi()
+{
+    static QPointer<SuiviLecteurEcran> courant;
+    return courant;
+}
 
 constexpr char kProprieteUnite[] = "korvelinUniteLue";
 constexpr char kProprieteRaccourci[] = "korvelinRaccourciLu";
@@ -709,20 +723,24 @@ public:
 
     void ajouter(QWidget *widget, const QString &nom, const QString &description)
     {
-        // Left installed: Qt walks its observers by index as it calls them.
-        if (!std::exchange(m_installe, true))
-            QAccessible::installActivationObserver(this);
+        installer();
         m_attente.append({widget, nom, description});
     }
 
     void ajouterAction(QObject *contexte, std::function<void()> action)
     {
-        if (!std::exchange(m_installe, true))
-            QAccessible::installActivationObserver(this);
+        installer();
         m_actions.append({contexte, std::move(action)});
     }
 
+    // Qt's word, unless the program follows the desktop's itself (SuivreLecteurEcran).
     void accessibilityActiveChanged(bool active) override
+    {
+        if (!suivi())
+            activer(active);
+    }
+
+    void activer(bool active)
     {
         if (!active)
             return;
@@ -744,6 +762,13 @@ public:
     }
 
 private:
+    void installer()
+    {
+        // Left installed: Qt walks its observers by index as it calls them.
+        if (!std::exchange(m_installe, true))
+            QAccessible::installActivationObserver(this);
+    }
+
     struct Attente
     {
         QPointer<QWidget> widget;
@@ -782,7 +807,7 @@ void RaccourciLu(QWidget *champ, const QKeySequence &touches)
 
 void QuandAccessibiliteActive(QObject *contexte, std::function<void()> action)
 {
-    if (QAccessible::isActive())
+    if (TechnologieActive())
         action();
     else
         NomsEnAttente::instance().ajouterAction(contexte, std::move(action));
@@ -812,6 +837,8 @@ void InstallerAccessibilite()
 {
     static const bool installee = [] {
         QAccessible::installFactory(fabrique);
+        if (suiviDemande())
+            suivi() = new SuiviLecteurEcran([](bool actif) { NomsEnAttente::instance().activer(actif); }, qApp);
         return true;
     }();
     (void)installee;
@@ -859,9 +886,25 @@ void annoncer(QObject *objet, QAccessible::Event type)
 
 } // namespace
 
+bool TechnologieActive()
+{
+    if (suivi())
+        return suivi()->Actif();
+    return QAccessible::isActive();
+}
+
 bool AnnoncesEcoutees()
 {
-    return QAccessible::isActive() || observateur();
+    return TechnologieActive() || observateur();
+}
+
+void PreparerAccessibilite()
+{
+    // A choice made outside keeps Qt's own meaning.
+    if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        return;
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    suiviDemande() = true;
 }
 
 void Annoncer(QAccessibleEvent &evenement)

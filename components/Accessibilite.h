@@ -15,6 +15,12 @@ class TChart;
 // one at a time and only when an assistive technology asks for a widget: without one, nothing
 // but the factory's registration is ever spent.
 
+// Before the application object exists: has Qt join the desktop's accessibility bus from the start,
+// so that a screen reader started later finds the program there, while the program follows the
+// desktop's word itself for what it does only for an assistive technology (names, the spin
+// fields in the Tab cycle, announcements). Nothing when QT_LINUX_ACCESSIBILITY_ALWAYS_ON is set.
+void PreparerAccessibilite();
+
 // Registers the factory of the painted widgets' accessible interfaces; later calls do nothing.
 void InstallerAccessibilite();
 
@@ -33,6 +39,9 @@ void RaccourciLu(QWidget *champ, const QKeySequence &touches);
 // drawn as its label and its mark, joined by " ; " ("QT normal ; MESURE 400 ; CORRIGE 410,82").
 QString DescriptionGraphique(const TChart &chart);
 
+// True while an assistive technology is active: by the desktop's word when the program follows it
+// (PreparerAccessibilite), by Qt's otherwise.
+bool TechnologieActive();
 // True while an assistive technology listens, or a watcher (below) is installed: the widgets
 // prepare no announcement otherwise.
 bool AnnoncesEcoutees();

@@ -39,6 +39,7 @@ protected:
     // The program's logo in a banner's client area, its black letting the gradient through.
     TImage *CreerLogo(TGradPan *banniere, const QPoint &place);
 
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

@@ -74,7 +74,7 @@ QFont PoliceFormules()
 } // namespace
 
 TFormuleForm::TFormuleForm(QWidget *parent)
-    : TFicheSecondaire(QStringLiteral("FormuleForm"), QStringLiteral("FormuleForm"), parent)
+    : TFicheSecondaire(QStringLiteral("FormuleForm"), QStringLiteral("Formules"), parent)
 {
     CreerComposants();
     TerminerCreation(kTailleClient);
@@ -120,9 +120,7 @@ void TFormuleForm::CreerComposants()
 
     Image1 = CreerLogo(GradPan1, kPlaceLogo);
 
-    // Its window text is an internal name: a screen reader gives the caption of the button that
-    // opens the window, and the chart is named by the heading of the values it draws.
-    NommerPourAccessibilite(this, QStringLiteral("Formules"));
+    // The chart is named by the heading of the values it draws.
     NommerPourAccessibilite(Chart1, Label1->text());
 }
 

@@ -111,7 +111,7 @@ void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adress
 } // namespace
 
 TProposForm::TProposForm(QWidget *parent)
-    : TFicheSecondaire(QStringLiteral("ProposForm"), QStringLiteral(" A propos"), parent)
+    : TFicheSecondaire(QStringLiteral("ProposForm"), QStringLiteral("A propos"), parent)
 {
     CreerComposants();
     TerminerCreation(kTailleClient);
@@ -175,9 +175,8 @@ void TProposForm::CreerComposants()
     ConfigurerLien(AsUrlLabel2, kCadreLienCourriel, kAdresseCourriel, QStringLiteral("mailto:") + kAdresseCourriel,
                    kBordeaux, TTextLayout::tlCenter);
 
-    // Each link's caption is its label relation; the window's text, without its leading blank, its name.
+    // Each link's caption is its label relation.
     Label4->setBuddy(AsUrlLabel3);
     Label1->setBuddy(AsUrlLabel2);
-    NommerPourAccessibilite(this, windowTitle().trimmed());
 }
 
