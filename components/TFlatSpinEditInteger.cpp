@@ -468,9 +468,7 @@ void TFlatSpinEditInteger::paintButton(QPainter &painter, const QRect &rect, TSp
 {
     const bool sunken = m_pressed == button && m_pointerOnPressed;
     painter.fillRect(rect, sunken ? kButtonFacePressed : kButtonFace);
-    painter.setPen(m_colorBorder);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    TFlatEdit::paintBorder(painter, rect, m_colorBorder);
 
     const int shift = sunken ? 1 : 0;
     const int centreX = rect.x() + rect.width() / 2 + shift;
@@ -485,9 +483,7 @@ void TFlatSpinEditInteger::paintButton(QPainter &painter, const QRect &rect, TSp
 void TFlatSpinEditInteger::paintSpin(QPainter &painter, const QRect &rect) const
 {
     painter.fillRect(rect.adjusted(1, 1, -1, -1), m_editor->currentColor());
-    painter.setPen(m_colorBorder);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    TFlatEdit::paintBorder(painter, rect, m_colorBorder);
     paintButton(painter, upButtonRect(rect), TSpinButton::Up);
     paintButton(painter, downButtonRect(rect), TSpinButton::Down);
 }

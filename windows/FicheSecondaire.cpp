@@ -94,6 +94,12 @@ void TFicheSecondaire::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
+QString TFicheSecondaire::Consigne() const
+{
+    const QString lu = TexteLu();
+    return lu.isEmpty() ? kConsigneFermeture : lu + QStringLiteral(" ; ") + kConsigneFermeture;
+}
+
 void TFicheSecondaire::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -102,7 +108,7 @@ void TFicheSecondaire::showEvent(QShowEvent *event)
     if (!event->spontaneous() && AnnoncesEcoutees())
         QTimer::singleShot(kDelaiAvantConsigne, this, [this] {
             if (isVisible())
-                AnnoncerMessage(this, kConsigneFermeture);
+                AnnoncerMessage(this, Consigne());
         });
 }
 

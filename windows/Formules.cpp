@@ -124,3 +124,9 @@ void TFormuleForm::CreerComposants()
     NommerPourAccessibilite(Chart1, Label1->text());
 }
 
+
+QString TFormuleForm::TexteLu() const
+{
+    const QString valeurs = DescriptionGraphique(*Chart1);
+    return valeurs.isEmpty() ? QString() : Label1->text() + QStringLiteral(" : ") + valeurs;
+}

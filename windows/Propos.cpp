@@ -180,3 +180,10 @@ void TProposForm::CreerComposants()
     Label1->setBuddy(AsUrlLabel2);
 }
 
+
+QString TProposForm::TexteLu() const
+{
+    return QStringList{Label5->text(), Label4->text() + u' ' + AsUrlLabel3->Caption(),
+                       Label1->text() + u' ' + AsUrlLabel2->Caption()}
+        .join(QStringLiteral(" ; "));
+}
