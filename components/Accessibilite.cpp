@@ -35,6 +35,13 @@ QPointer<SuiviLecteurEcran> &suivi()
     return courant;
 }
 
+// An assistive technology said active by the desktop (DeclarerTechnologieActive).
+bool &declaree()
+{
+    static bool active = false;
+    return active;
+}
+
 constexpr char kProprieteUnite[] = "korvelinUniteLue";
 constexpr char kProprieteRaccourci[] = "korvelinRaccourciLu";
 constexpr char kNomAnnonce[] = "korvelinAnnonce";
@@ -736,7 +743,7 @@ public:
     // Qt's word, unless the program follows the desktop's itself (SuivreLecteurEcran).
     void accessibilityActiveChanged(bool active) override
     {
-        if (!suivi())
+        if (!suiviDemande())
             activer(active);
     }
 
@@ -838,7 +845,7 @@ void InstallerAccessibilite()
     static const bool installee = [] {
         QAccessible::installFactory(fabrique);
         if (suiviDemande())
-            suivi() = new SuiviLecteurEcran([](bool actif) { NomsEnAttente::instance().activer(actif); }, qApp);
+            suivi() = new SuiviLecteurEcran(DeclarerTechnologieActive, qApp);
         return true;
     }();
     (void)installee;
@@ -888,9 +895,17 @@ void annoncer(QObject *objet, QAccessible::Event type)
 
 bool TechnologieActive()
 {
-    if (suivi())
-        return suivi()->Actif();
-    return QAccessible::isActive();
+    if (declaree())
+        return true;
+    return !suiviDemande() && QAccessible::isActive();
+}
+
+void DeclarerTechnologieActive(bool active)
+{
+    if (active == declaree())
+        return;
+    declaree() = active;
+    NomsEnAttente::instance().activer(active);
 }
 
 bool AnnoncesEcoutees()

@@ -40,8 +40,11 @@ void RaccourciLu(QWidget *champ, const QKeySequence &touches);
 QString DescriptionGraphique(const TChart &chart);
 
 // True while an assistive technology is active: by the desktop's word when the program follows it
-// (PreparerAccessibilite), by Qt's otherwise.
+// (PreparerAccessibilite), by Qt's otherwise, or once declared so.
 bool TechnologieActive();
+// The desktop's word that an assistive technology is active, or no longer: names, the spin
+// fields' Tab stops and announcements follow it.
+void DeclarerTechnologieActive(bool active);
 // True while an assistive technology listens, or a watcher (below) is installed: the widgets
 // prepare no announcement otherwise.
 bool AnnoncesEcoutees();
