@@ -5,7 +5,8 @@ border on its four sides at 100, 125, 150, 175 and 200 %.
 
 Starts the real program on a private X server with openbox for each row of the tables, takes the
 window's picture (ImageMagick's import) and measures it (PIL). The dark and high-contrast schemes
-are GTK's, passed on by Qt's GTK platform theme as on a desktop.
+come as on a desktop: GTK's Adwaita-dark through Qt's GTK platform theme, a white-on-black scheme
+through qt6ct.
 
 Usage: tst_bureaulisible.py PROGRAM. A missing server or tool fails the test: it is never skipped.
 """
@@ -39,8 +40,19 @@ BORDURE = (160, 150, 131)  # the fields' border colour
 SCHEMAS = {
     "default": {},
     "dark (Adwaita-dark)": {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"},
-    "high contrast, inverse": {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "HighContrastInverse"},
+    "high contrast, inverse": {"QT_QPA_PLATFORMTHEME": "qt6ct"},
 }
+
+# Qt 6.4's GTK theme gives a program its own dark palette for a dark GTK theme and its light one
+# for any other, a high-contrast one included; desktops without it give Qt their colours through
+# qt6ct. This one is white on black, as GNOME's inverse high-contrast theme: QPalette's roles in
+# their order (window text, button, light, midlight, dark, mid, text, bright text, button text,
+# base, window, shadow, highlight, highlighted text, link, visited link, alternate base, none,
+# tooltip base, tooltip text, placeholder).
+CONTRASTE_INVERSE = ", ".join(["#ffffffff", "#ff000000", "#ffffffff", "#ffffffff", "#ffffffff", "#ffffffff",
+                               "#ffffffff", "#ffffffff", "#ffffffff", "#ff000000", "#ff000000", "#ffffffff",
+                               "#ffffff00", "#ff000000", "#ff00ffff", "#ffff00ff", "#ff000000", "#ff000000",
+                               "#ff000000", "#ffffffff", "#ffc0c0c0"])
 ECHELLES = [1, 1.25, 1.5, 1.75, 2]
 
 
@@ -94,6 +106,7 @@ def photographier(programme, affichage, dossier, environnement_en_plus, echelle)
     from PIL import Image
     processus = Processus()
     environnement = dict(os.environ, DISPLAY=affichage, LANG="fr_FR.UTF-8", QT_QPA_PLATFORM="xcb",
+                         XDG_CONFIG_HOME=os.path.join(dossier, "configuration"),
                          QT_SCALE_FACTOR=str(echelle), QT_LOGGING_RULES="qt.qpa.*=false")
     for cle in ("LC_ALL", "QT_QPA_PLATFORMTHEME", "GTK_THEME"):
         environnement.pop(cle, None)
@@ -126,9 +139,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     programme = os.path.abspath(sys.argv[1])
-    for outil in ("xdotool", "import", "openbox"):
+    for outil in ("xdotool", "import", "openbox", "qt6ct"):
         if not shutil.which(outil):
-            print("FAIL: %s is missing (packages xdotool, imagemagick, openbox)" % outil, file=sys.stderr)
+            print("FAIL: %s is missing (packages xdotool, imagemagick, openbox, qt6ct)" % outil, file=sys.stderr)
             return 1
     try:
         import PIL  # noqa: F401
@@ -138,6 +151,14 @@ def main():
     processus = Processus()
     dossier = tempfile.mkdtemp(prefix="korvelin-lisible-")
     fautes = []
+    configuration = os.path.join(dossier, "configuration", "qt6ct")
+    os.makedirs(configuration)
+    with open(os.path.join(configuration, "contraste.conf"), "w") as f:
+        f.write("[ColorScheme]\n" + "".join("%s_colors=%s\n" % (groupe, CONTRASTE_INVERSE)
+                                            for groupe in ("active", "inactive", "disabled")))
+    with open(os.path.join(configuration, "qt6ct.conf"), "w") as f:
+        f.write("[Appearance]\ncolor_scheme_path=%s\ncustom_palette=true\n"
+                % os.path.join(configuration, "contraste.conf"))
     try:
         affichage = demarrer_x(processus)
         processus.lancer(["openbox"], env=dict(os.environ, DISPLAY=affichage),
