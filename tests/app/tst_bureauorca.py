@@ -340,6 +340,21 @@ class Session:
         return None
 
 
+def arreter_ceux_du_dossier(dossier):
+    """Stops what still runs from this run's folder: speech-dispatcher, started on demand by Orca,
+    leaves its session and would outlive the test, with its output module."""
+    marque = dossier.encode()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if marque in f.read():
+                    os.kill(int(pid), signal.SIGTERM)
+        except (OSError, ProcessLookupError):
+            pass
+
+
 def dans_la_session(programme, dossier, transcription):
     session = Session(programme, dossier, transcription)
     fautes = []
@@ -413,6 +428,7 @@ def main():
         return 1
     finally:
         processus.arreter()
+        arreter_ceux_du_dossier(dossier)
         if os.environ.get("KORVELIN_GARDER_ORCA"):
             print("kept: " + dossier, file=sys.stderr)
         else:
