@@ -265,7 +265,9 @@ public:
         case QAccessible::Accelerator:
             return raccourci();
         case QAccessible::Name:
-            return nomOuTexte(spin(), QString());
+            // The text part speaks through its label relation alone: Orca would say the label,
+            // then the name that repeats it ("Fréquence cardiaque Fréquence cardiaque, bats/min").
+            return object() == spin() ? nomOuTexte(spin(), QString()) : QString();
         case QAccessible::Description:
             return spin()->accessibleDescription();
         default:

@@ -132,7 +132,8 @@ void tst_LecteurEcran::textesLus()
     if (auto *spin = qobject_cast<TFlatSpinEditInteger *>(objet)) {
         QAccessibleInterface *editeur = QAccessible::queryAccessibleInterface(spin->editor());
         QCOMPARE(editeur->role(), QAccessible::SpinBox);
-        QCOMPARE(editeur->text(QAccessible::Name), spin->accessibleName());
+        QCOMPARE(editeur->text(QAccessible::Name), QString()); // its label speaks for it
+        QCOMPARE(editeur->relations(QAccessible::Label).size(), 1);
         QCOMPARE(texteLu(spin->editor()), texte);
         QVERIFY(editeur->parent()->indexOfChild(editeur) >= 0);
     }
