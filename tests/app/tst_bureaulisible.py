@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The main window read from the X server's pixels: its texts keep 4.5:1 against their background
+"""The windows read from the X server's pixels: their texts keep 4.5:1 against their background
 under the default, a dark and a high-contrast desktop scheme, and every field keeps its one-pixel
 border on its four sides at 100, 125, 150, 175 and 200 %.
 
@@ -34,6 +34,15 @@ TEXTES = {
     "Nom": (24, 112, 40, 17), "Fréquence cardiaque": (24, 232, 150, 17), "Formule de FRIDERICIA": (24, 360, 200, 17),
     "Calcul de l' intervalle QT corrigé": (24, 308, 250, 20), "© KORVELIN": (660, 458, 90, 21),
     "the contact link": (300, 530, 190, 21), "the credit line": (150, 508, 490, 22),
+}
+# The secondary windows, opened by their button in the main window (its centre, logical pixels),
+# and texts of theirs in their fixed colours (maroon, olive, navy, black; a link).
+FICHES = {
+    "Formules": ((705, 298), {"Intervalle QT corrigé": (24, 16, 185, 18), "Formule de KARJALAINEN": (24, 91, 225, 18),
+                              "L' intervalle QT est long...": (24, 200, 600, 18),
+                              "Formule de BAZETT": (24, 40, 160, 18)}),
+    "A propos": ((705, 336), {"L'équipe KORVELIN": (100, 92, 200, 24), "Site Web :": (60, 184, 77, 19),
+                              "the web link": (143, 184, 200, 18)}),
 }
 BORDURE = (160, 150, 131)  # the fields' border colour
 
@@ -102,7 +111,8 @@ def cotes_manquants(image, champ, echelle):
     return manque
 
 
-def photographier(programme, affichage, dossier, environnement_en_plus, echelle):
+def photographier(programme, affichage, dossier, environnement_en_plus, echelle, fiches=False):
+    """The main window's picture, and with `fiches` those of the secondary windows by title."""
     from PIL import Image
     processus = Processus()
     environnement = dict(os.environ, DISPLAY=affichage, LANG="fr_FR.UTF-8", QT_QPA_PLATFORM="xcb",
@@ -129,7 +139,28 @@ def photographier(programme, affichage, dossier, environnement_en_plus, echelle)
         subprocess.run(["import", "-window", identifiant, fichier], env=environnement, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         image = Image.open(fichier).convert("RGB")
-        return image
+        if not fiches:
+            return image
+        images = {}
+        for titre, ((x, y), _) in FICHES.items():
+            subprocess.run(["xdotool", "mousemove", "--window", identifiant, str(x), str(y), "click", "1"],
+                           env=environnement, check=True)
+
+            def fiche():
+                r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % titre],
+                                   env=environnement, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                return r.stdout.split()[0].decode() if r.returncode == 0 and r.stdout.split() else None
+
+            autre = attendre(fiche, "the %s window" % titre)
+            time.sleep(0.5)
+            subprocess.run(["import", "-window", autre, fichier], env=environnement, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            images[titre] = Image.open(fichier).convert("RGB")
+            # A right-click closes it.
+            subprocess.run(["xdotool", "mousemove", "--window", autre, "200", "150", "click", "3"],
+                           env=environnement, check=True)
+            attendre(lambda: fiche() is None, "the %s window to close" % titre)
+        return image, images
     finally:
         processus.arreter()
 
@@ -165,7 +196,14 @@ def main():
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.5)
         for schema, environnement in SCHEMAS.items():
-            image = photographier(programme, affichage, dossier, environnement, 1)
+            image, images = photographier(programme, affichage, dossier, environnement, 1, fiches=True)
+            for titre, (_, textes) in FICHES.items():
+                for nom, (x, y, l, h) in textes.items():
+                    sombre, clair = extremes(images[titre], (x, y, x + l, y + h))
+                    c = contraste(sombre, clair)
+                    if c < 4.5:
+                        fautes.append("%s, %s window, %s: contrast %.2f:1 between %s and %s"
+                                      % (schema, titre, nom, c, sombre, clair))
             for nom, (x, y, l, h) in list(CHAMPS.items()) + list(TEXTES.items()):
                 interieur = (x + 3, y + 3, x + l - 3 - (22 if nom in ("EDITFREQUENCE", "EDITMAXIMAL", "COMBOSEX") else 0),
                              y + h - 3) if nom in CHAMPS else (x, y, x + l, y + h)
