@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Accessibilite.h"
+#include "PaletteLisible.h"
 
 #include "Dialogues.h"
 #include "Gestionnaire.h"
@@ -31,6 +32,16 @@ TApplication::TApplication(int &argc, char **argv)
     // Every handler's error is stopped at its edge and shown in the error box there.
     DefinirRapportErreur([](const std::exception &erreur) { AfficherErreur(erreur); });
     InstallerAccessibilite();
+    AppliquerPaletteLisible();
+}
+
+void TApplication::AppliquerPaletteLisible()
+{
+    // Under a scheme that would leave texts unreadable on the windows' fixed colours (a dark one),
+    // the windows keep a light palette instead of the scheme's window text.
+    const QPalette lisible = PaletteLisible(palette());
+    if (lisible != palette())
+        setPalette(lisible);
 }
 
 // The last guard: handlers stop their errors themselves (Gestionnaire.h); an error that
@@ -51,5 +62,8 @@ bool TApplication::event(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         RelireReglagesRegionaux();
+    // The desktop's scheme changed while the program runs.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        AppliquerPaletteLisible();
     return QApplication::event(event);
 }

@@ -17,6 +17,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void AppliquerPaletteLisible();
+
     // Qt's own French texts: the edit menus of the text fields and the standard buttons.
     QTranslator m_traductionQt;
 };

@@ -1,5 +1,6 @@
 #include "Korvelin.h"
 
+#include "Accessibilite.h"
 #include "Affichage.h"
 #include "Application.h"
 #include "ApresPremierePeinture.h"
@@ -70,6 +71,7 @@ int Korvelin(int argc, char *argv[])
         }
     }
     std::optional<GardeAffichage> garde(std::in_place, argc > 0 ? argv[0] : nullptr);
+    PreparerAccessibilite();
     TApplication application(argc, argv);
     garde.reset();
     // The main window first; the three hidden windows, in their order, right after its first

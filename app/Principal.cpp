@@ -33,8 +33,11 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -51,6 +54,10 @@ const QString kNomProduit = QStringLiteral("KORVELIN"); // what the banner pictu
 
 // Day and month digits optional, the four year digits required, separators kept in the text.
 const QString kMasqueDate = QStringLiteral("!99/99/0000;1;_");
+
+// The keys that put the focus on the two spin fields, whatever the assistive technology.
+const QKeySequence kToucheFrequence(Qt::ALT | Qt::Key_F);
+const QKeySequence kToucheQT(Qt::ALT | Qt::Key_Q);
 
 // The fields column: every field stands at x 312 and is 105 wide.
 constexpr int kColonneChamps = 312;
@@ -135,6 +142,8 @@ TForm1::TForm1(QWidget *parent)
     for (const char *dense : Ressources::kIconeDenses)
         icone.addPixmap(QPixmap::fromImage(TImage::ReadPicture(QString::fromLatin1(dense))));
     setWindowIcon(icone);
+    // The secondary windows and the dialogs show it too in window lists.
+    QGuiApplication::setWindowIcon(icone);
     setFont(PoliceFenetre());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button)); // button face
@@ -360,6 +369,23 @@ void TForm1::CreerComposants()
                               EDITBAZETT, XiButton1, XiButton6, EDITRAUTAHARJU, XiButton7, COMBOSEX};
     for (std::size_t i = 0; i + 1 < std::size(cycle); ++i)
         QWidget::setTabOrder(const_cast<QWidget *>(cycle[i]), const_cast<QWidget *>(cycle[i + 1]));
+
+    // A user who cannot use a mouse has no other way to set the heart rate and the QT: while an
+    // assistive technology is active the two spin fields join the cycle right after Valider, and
+    // Alt+F and Alt+Q put the focus on them for everyone. A mouse user never sees a difference.
+    QuandAccessibiliteActive(this, [this] {
+        EDITFREQUENCE->setTabStop(true);
+        EDITMAXIMAL->setTabStop(true);
+        // Qt orders only widgets that take the focus.
+        QWidget::setTabOrder(XiButton5, EDITFREQUENCE->editor());
+        QWidget::setTabOrder(EDITFREQUENCE->editor(), EDITMAXIMAL->editor());
+        QWidget::setTabOrder(EDITMAXIMAL->editor(), XiButton2);
+    });
+    for (auto [spin, touches] : {std::pair{EDITFREQUENCE, kToucheFrequence}, std::pair{EDITMAXIMAL, kToucheQT}}) {
+        auto *raccourci = new QShortcut(touches, this);
+        connect(raccourci, &QShortcut::activated, spin, [spin] { spin->editor()->setFocus(Qt::ShortcutFocusReason); });
+        RaccourciLu(spin, touches);
+    }
 }
 
 void TForm1::NommerPourLecteurEcran()
@@ -369,8 +395,15 @@ void TForm1::NommerPourLecteurEcran()
     const auto nommer = [](QWidget *champ, QLabel *legende, QLabel *unite) {
         legende->setBuddy(champ); // the caption is the field's label relation too
         QString nom = legende->text().trimmed();
-        if (unite)
+        if (unite) {
             nom += QStringLiteral(", ") + unite->text().trimmed();
+            // A screen reader speaks a field by its label: a spin field's value carries the
+            // unit, a text field's label is named with it.
+            if (qobject_cast<TFlatSpinEditInteger *>(champ))
+                UniteLue(champ, unite);
+            else
+                NommerPourAccessibilite(legende, nom);
+        }
         NommerPourAccessibilite(champ, nom);
     };
     nommer(EditNOM, Label9, nullptr);
@@ -412,6 +445,10 @@ void TForm1::RelierEvenements()
     connect(PopupMenu1, &TPopupMenu::OnPopup, this, Gestionnaire(this, &TForm1::XiButton3Click));
     connect(EditNAISSANCE, &TFlatMaskEdit::erreurSaisie, this,
             Gestionnaire([](const QString &message) { AfficherErreur(message); }));
+    // After the handlers: a screen reader is told the class and the Fridericia value they give.
+    connect(XiButton5, &TXiButton::clicked, this, &TForm1::AnnoncerResultat);
+    connect(XiButton2, &TXiButton::clicked, this, &TForm1::AnnoncerResultat);
+    connect(COMBOSEX, &TFlatComboBox::changed, this, &TForm1::AnnoncerResultat);
 }
 
 void TForm1::setVisible(bool visible)
@@ -487,6 +524,24 @@ TFlatEdit *TForm1::ChampDe(ValeurQT quoi) const
         return EDITSAGIE;
     }
     return nullptr;
+}
+
+QString TForm1::TexteResultat() const
+{
+    // The chart's title line is the class; the Fridericia value as its bar's mark shows it.
+    const QString classe = Chart1->Title().Text.join(u' ').trimmed();
+    if (classe.isEmpty() || EDITFRIDERICIA->Text().isEmpty())
+        return QStringLiteral("Aucun r\u00e9sultat");
+    return classe + QStringLiteral(" ; FRIDERICIA ")
+           + TChart::MarkText(ResultatsQT.QTcFridericia, BarSeries1->ValueFormat()) + QStringLiteral(" ms");
+}
+
+void TForm1::AnnoncerResultat()
+{
+    QString message = TexteResultat();
+    if (sender() == COMBOSEX)
+        message = COMBOSEX->Text() + QStringLiteral(" ; ") + message;
+    AnnoncerMessage(this, message);
 }
 
 void TForm1::EDITFREQUENCEChange()

@@ -119,6 +119,11 @@ public slots:
     void XiButton1Click();
     void XiButton2Click();
 
+public:
+    // What a screen reader is told after Valider, Annuler or a change of sex: the class and the
+    // Fridericia value ("QT normal ; FRIDERICIA 410,82 ms"), or that there is none.
+    QString TexteResultat() const;
+
 signals:
     // Raised when the user confirmed leaving the program, just before the event loop is asked to end.
     void Terminaison();
@@ -133,6 +138,7 @@ private:
     void RelierEvenements();
     // The result field that shows a value of the calculation.
     TFlatEdit *ChampDe(ValeurQT quoi) const;
+    void AnnoncerResultat();
 
     bool m_dejaMontree = false;
 };

@@ -135,6 +135,12 @@ bool TAsUrlLabel::event(QEvent *e)
         m_hovered = e->type() == QEvent::Enter;
         update();
     }
+    // A window closed under the pointer (a right-click) sends no Leave: the link takes back its
+    // kept look as it hides, for the next showing.
+    if (e->type() == QEvent::Hide && m_hovered) {
+        m_hovered = false;
+        update();
+    }
     return QWidget::event(e);
 }
 

@@ -151,9 +151,7 @@ void TFlatComboBox::paintItem(QPainter &painter, const QRect &row, int index, bo
 void TFlatComboBox::paintCombo(QPainter &painter, const QRect &rect) const
 {
     painter.fillRect(rect.adjusted(1, 1, -1, -1), m_color);
-    painter.setPen(m_colorBorder);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    TFlatEdit::paintBorder(painter, rect, m_colorBorder);
 
     const QRect button = arrowButtonRect(rect);
     painter.fillRect(button, m_colorArrowBackground);

@@ -217,9 +217,17 @@ void TFlatEdit::paintFrame(QPainter &painter, const QRect &rect) const
                                .subtracted(QRegion(rect.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth)));
     for (const QRect &part : margin)
         painter.fillRect(part, currentColor());
-    painter.setPen(m_colorBorder);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    paintBorder(painter, rect, m_colorBorder);
+}
+
+void TFlatEdit::paintBorder(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    if (rect.width() < 1 || rect.height() < 1)
+        return;
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), color);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
 }
 
 QRect TFlatEdit::textLineRect(const QString &text) const

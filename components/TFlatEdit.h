@@ -63,6 +63,11 @@ public:
 
     void paintFrame(QPainter &painter, const QRect &rect) const;
 
+    // A one-pixel line along the four sides of `rect`, inside it, as four filled bands: at a
+    // fractional scale (125 %, 175 %) a drawn line of the rectangle can fall outside the widget on
+    // its top side, where a band one logical pixel high always covers a device row.
+    static void paintBorder(QPainter &painter, const QRect &rect, const QColor &color);
+
     // What a read-only field draws: its text, except a number in exponent form too wide
     // for the field, whose mantissa is rounded to the digits that fit so that the exponent
     // stays in view. Text() and copying keep the whole text.

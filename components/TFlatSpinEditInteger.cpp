@@ -7,12 +7,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QValidator>
 
-#include <algorithm>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,6 +95,11 @@ TFlatSpinEditInteger::TFlatSpinEditInteger(QWidget *parent)
             return;
         QAccessibleValueChangeEvent evenement(this, Value());
         Annoncer(evenement);
+        // A screen reader follows the focus, which the text part holds for the field.
+        if (m_editor->hasFocus()) {
+            QAccessibleValueChangeEvent auFocus(m_editor, Value());
+            Annoncer(auFocus);
+        }
     });
     connect(m_editor, &TFlatEdit::changed, this, &TFlatSpinEditInteger::changed);
     connect(m_repeatTimer, &QTimer::timeout, this, &TFlatSpinEditInteger::repeatStep);
@@ -330,18 +335,120 @@ void TFlatSpinEditInteger::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
+int TFlatSpinEditInteger::snapped(qint64 value) const
+{
+    // Equal bounds mean an unbounded field, where every whole number is a step.
+    if (m_minValue == m_maxValue)
+        return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    value = std::clamp<qint64>(value, m_minValue, m_maxValue);
+    if (m_increment > 1) {
+        const qint64 steps = (value - m_minValue + m_increment / 2) / m_increment;
+        value = m_minValue + steps * m_increment;
+        if (value > m_maxValue)
+            value -= m_increment;
+    }
+    return int(value);
+}
+
+bool TFlatSpinEditInteger::onStep(qint64 value) const
+{
+    if (m_minValue == m_maxValue)
+        return true;
+    return value >= m_minValue && value <= m_maxValue && (value - m_minValue) % std::max(1, m_increment) == 0;
+}
+
+void TFlatSpinEditInteger::commitTyped()
+{
+    if (m_typed.isEmpty())
+        return;
+    const qint64 typed = m_typed.toLongLong();
+    m_typed.clear();
+    const int value = snapped(typed);
+    if (QString::number(value) != Text())
+        setText(QString::number(value));
+}
+
+bool TFlatSpinEditInteger::keyPress(QKeyEvent *event)
+{
+    if (!m_keyboardReached || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    constexpr int kPageSteps = 10;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        commitTyped();
+        const int direction = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp ? +1 : -1;
+        const int steps = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? 1 : kPageSteps;
+        setValue(snapped(qint64(Value()) + qint64(direction) * steps * m_increment));
+        return true;
+    }
+    default:
+        break;
+    }
+    if (m_editorEnabled)
+        return false;
+    // The editor is off: typed digits still choose a value, written once it is one of the field's
+    // ("7" waits for the "2" of 72), the rest when the field is left or Enter is pressed.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        commitTyped();
+        return true;
+    case Qt::Key_Escape:
+        if (m_typed.isEmpty())
+            return false;
+        m_typed.clear();
+        return true;
+    case Qt::Key_Backspace:
+        if (!m_typed.isEmpty())
+            m_typed.chop(1);
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0) >= u'0' && text.at(0) <= u'9') {
+        constexpr int kMostDigits = 9; // a whole number an int always holds
+        if (m_typed.size() >= kMostDigits)
+            m_typed.clear();
+        m_typed += text;
+        const qint64 typed = m_typed.toLongLong();
+        if (onStep(typed) && QString::number(typed) != Text())
+            setText(QString::number(typed));
+        return true;
+    }
+    return false;
+}
+
 bool TFlatSpinEditInteger::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor) {
         switch (event->type()) {
         case QEvent::KeyPress:
+            if (keyPress(static_cast<QKeyEvent *>(event)))
+                return true;
             if (!m_editorEnabled && editsText(static_cast<QKeyEvent *>(event))) {
                 QApplication::beep();
                 return true;
             }
             break;
-        case QEvent::FocusIn:
+        case QEvent::FocusIn: {
+            m_typed.clear();
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            m_keyboardReached = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                                || reason == Qt::ShortcutFocusReason;
+            update();
+            break;
+        }
         case QEvent::FocusOut:
+            // A menu or another window only passes by: the field keeps its keys.
+            if (const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                commitTyped();
+                m_keyboardReached = false;
+            }
             update();
             break;
         default:
@@ -361,9 +468,7 @@ void TFlatSpinEditInteger::paintButton(QPainter &painter, const QRect &rect, TSp
 {
     const bool sunken = m_pressed == button && m_pointerOnPressed;
     painter.fillRect(rect, sunken ? kButtonFacePressed : kButtonFace);
-    painter.setPen(m_colorBorder);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    TFlatEdit::paintBorder(painter, rect, m_colorBorder);
 
     const int shift = sunken ? 1 : 0;
     const int centreX = rect.x() + rect.width() / 2 + shift;
@@ -378,9 +483,7 @@ void TFlatSpinEditInteger::paintButton(QPainter &painter, const QRect &rect, TSp
 void TFlatSpinEditInteger::paintSpin(QPainter &painter, const QRect &rect) const
 {
     painter.fillRect(rect.adjusted(1, 1, -1, -1), m_editor->currentColor());
-    painter.setPen(m_colorBorder);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    TFlatEdit::paintBorder(painter, rect, m_colorBorder);
     paintButton(painter, upButtonRect(rect), TSpinButton::Up);
     paintButton(painter, downButtonRect(rect), TSpinButton::Down);
 }

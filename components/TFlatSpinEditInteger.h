@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QWidget>
 
+class QKeyEvent;
 class QTimer;
 class TFlatEdit;
 
@@ -84,6 +85,14 @@ protected:
 
 private:
     void step(int direction);
+    // Keys of a field reached with the keyboard (Tab, or a shortcut): the arrows step once, Page Up
+    // and Page Down ten steps, typed digits choose a value. True when the key was used.
+    bool keyPress(QKeyEvent *event);
+    // The nearest value of the field: within its bounds, on its steps from MinValue.
+    int snapped(qint64 value) const;
+    bool onStep(qint64 value) const;
+    // Writes the digits typed so far as the nearest value of the field.
+    void commitTyped();
     QRect rectOf(TSpinButton button) const;
     TSpinButton buttonAt(const QPoint &point) const;
     void paintButton(QPainter &painter, const QRect &rect, TSpinButton button) const;
@@ -98,4 +107,6 @@ private:
     QColor m_colorBorder;
     TSpinButton m_pressed = TSpinButton::None;
     bool m_pointerOnPressed = false;
+    QString m_typed; // digits typed since the field took the focus or last stepped
+    bool m_keyboardReached = false; // the focus came with Tab or a shortcut
 };

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
 
 namespace {
 
@@ -93,6 +94,19 @@ void TXiButton::paintButton(QPainter &p, const QRect &r) const
     p.setPen(resolve(c.text));
     const QRect text = etat == TXiEtat::Enfonce ? face.translated(1, 1) : face;
     p.drawText(text, Qt::AlignCenter, m_caption);
+
+    if (FocusMarkShown()) {
+        // Black on the face's colours (olive 3.8:1, the pressed rose 4.8:1, white and yellow more).
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(face.adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1));
+    }
+}
+
+bool TXiButton::FocusMarkShown() const
+{
+    // Qt marks a window whose focus last moved by the keyboard; a click clears it.
+    return hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 bool TXiButton::event(QEvent *e)
@@ -100,6 +114,12 @@ bool TXiButton::event(QEvent *e)
     // Handled here rather than in enterEvent() so that a plain QEvent::Enter counts too.
     if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
         m_hovered = e->type() == QEvent::Enter;
+        update();
+    }
+    // Qt keeps the mark of a keyboard focus change through later clicks: a press on a button
+    // means the user works with the mouse now.
+    if (e->type() == QEvent::MouseButtonPress && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
         update();
     }
     return QAbstractButton::event(e);

@@ -38,6 +38,11 @@ public:
 
     void paintButton(QPainter &p, const QRect &r) const;
 
+    // The focus mark, a black frame inside the face, shows once the user has moved the focus with
+    // the keyboard (Tab), never at start-up nor after a click.
+    bool FocusMarkShown() const;
+    static constexpr int kFocusInset = 2; // pixels between the face's edge and the mark
+
 protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;

@@ -12,11 +12,21 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+const QString kConsigneFermeture = QStringLiteral("Pour fermer la fen\u00eatre : touche Menu ou clic droit");
+constexpr int kDelaiAvantConsigne = 500; // ms: Orca speaks the window and its focus first
+
+} // namespace
 
 TFicheSecondaire::TFicheSecondaire(const QString &nom, const QString &texte, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(nom);
+    // The title that window lists and task bars show (no caption bar draws it), with the
+    // program's icon, which the main window gives the application.
     setWindowTitle(texte);
     setModal(true);
     QPalette palette = this->palette();
@@ -81,6 +91,24 @@ void TFicheSecondaire::setVisible(bool visible)
         CentrerSurEcran(*this);
     }
     QDialog::setVisible(visible);
+}
+
+QString TFicheSecondaire::Consigne() const
+{
+    const QString lu = TexteLu();
+    return lu.isEmpty() ? kConsigneFermeture : lu + QStringLiteral(" ; ") + kConsigneFermeture;
+}
+
+void TFicheSecondaire::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window closes by the Menu key or a right-click only: a screen reader says so as it opens,
+    // once it has presented the window itself.
+    if (!event->spontaneous() && AnnoncesEcoutees())
+        QTimer::singleShot(kDelaiAvantConsigne, this, [this] {
+            if (isVisible())
+                AnnoncerMessage(this, Consigne());
+        });
 }
 
 void TFicheSecondaire::keyPressEvent(QKeyEvent *event)

@@ -29,7 +29,14 @@ public slots:
     // Wired to nothing: the window has no button.
     void Button1Click();
 
+    // What a screen reader is told as the window opens: what it would not read of the window
+    // itself (TexteLu), then how the window closes.
+    QString Consigne() const;
+
 protected:
+    // What the window shows that a screen reader skips; empty by default.
+    virtual QString TexteLu() const { return {}; }
+
     // After the components exist: the fixed client size, the two title-bar
     // switches (the second finds the caption gone) and the context menu.
     void TerminerCreation(const QSize &tailleClient);
@@ -39,6 +46,7 @@ protected:
     // The program's logo in a banner's client area, its black letting the gradient through.
     TImage *CreerLogo(TGradPan *banniere, const QPoint &place);
 
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 

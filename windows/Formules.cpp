@@ -49,7 +49,7 @@ constexpr int kLargeurBarres = 65;               // percent of a bar's slot
 } // namespace
 
 TFormuleForm::TFormuleForm(QWidget *parent)
-    : TFicheSecondaire(QStringLiteral("FormuleForm"), QStringLiteral("FormuleForm"), parent)
+    : TFicheSecondaire(QStringLiteral("FormuleForm"), QStringLiteral("Formules"), parent)
 {
     CreerComposants();
     TerminerCreation(kTailleClient);
@@ -82,9 +82,13 @@ void TFormuleForm::CreerComposants()
 
     Image1 = CreerLogo(GradPan1, kPlaceLogo);
 
-    // Its window text is an internal name: a screen reader gives the caption of the button that
-    // opens the window, and the chart is named by the heading of the values it draws.
-    NommerPourAccessibilite(this, QStringLiteral("Formules"));
+    // The chart is named by the heading of the values it draws.
     NommerPourAccessibilite(Chart1, Label1->text());
 }
 
+
+QString TFormuleForm::TexteLu() const
+{
+    const QString valeurs = DescriptionGraphique(*Chart1);
+    return valeurs.isEmpty() ? QString() : Label1->text() + QStringLiteral(" : ") + valeurs;
+}

@@ -43,6 +43,10 @@ public:
     TGradPan *GradPan1 = nullptr;
     TImage *Image1 = nullptr;
 
+protected:
+    // The six values the chart draws, under their heading: Orca does not read a chart.
+    QString TexteLu() const override;
+
 private:
     void CreerComposants();
 };

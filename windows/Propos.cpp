@@ -85,7 +85,7 @@ void ConfigurerLien(TAsUrlLabel *lien, const QRect &cadre, const QString &adress
 } // namespace
 
 TProposForm::TProposForm(QWidget *parent)
-    : TFicheSecondaire(QStringLiteral("ProposForm"), QStringLiteral(" A propos"), parent)
+    : TFicheSecondaire(QStringLiteral("ProposForm"), QStringLiteral("A propos"), parent)
 {
     CreerComposants();
     TerminerCreation(kTailleClient);
@@ -138,9 +138,15 @@ void TProposForm::CreerComposants()
     ConfigurerLien(AsUrlLabel2, kCadreLienCourriel, kAdresseCourriel, QStringLiteral("mailto:") + kAdresseCourriel,
                    Palette::Bordeaux, TTextLayout::tlCenter);
 
-    // Each link's caption is its label relation; the window's text, without its leading blank, its name.
+    // Each link's caption is its label relation.
     Label4->setBuddy(AsUrlLabel3);
     Label1->setBuddy(AsUrlLabel2);
-    NommerPourAccessibilite(this, windowTitle().trimmed());
 }
 
+
+QString TProposForm::TexteLu() const
+{
+    return QStringList{Label5->text(), Label4->text() + u' ' + AsUrlLabel3->Caption(),
+                       Label1->text() + u' ' + AsUrlLabel2->Caption()}
+        .join(QStringLiteral(" ; "));
+}

@@ -30,6 +30,10 @@ public:
     QLabel *Label1 = nullptr;
     TAsUrlLabel *AsUrlLabel2 = nullptr;
 
+protected:
+    // The makers' line and the two addresses, which Orca skips as it presents the window.
+    QString TexteLu() const override;
+
 private:
     void CreerComposants();
 };

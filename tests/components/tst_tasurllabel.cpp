@@ -72,6 +72,7 @@ class tst_TAsUrlLabel : public QObject
 private slots:
     void cleanup() { TAsUrlLabel::setOpener({}); }
     void hoverSwapsTheLookAndLeavingRestoresIt();
+    void windowHiddenUnderThePointerTakesBackTheKeptLook();
     void paintsNoBackground();
     void leftClickOpensTheTrimmedUrlAfterClicked();
     void noOpening_data();
@@ -106,6 +107,25 @@ void tst_TAsUrlLabel::hoverSwapsTheLookAndLeavingRestoresIt()
     QVERIFY(!lien.label->Survol());
     QCOMPARE(lien.image(), normal);
     QCOMPARE(lien.label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void tst_TAsUrlLabel::windowHiddenUnderThePointerTakesBackTheKeptLook()
+{
+    Lien lien;
+    lien.label->setHoverFontColor(QColor(0, 0, 128));
+    lien.label->setHoverFont(arial(true));
+    lien.fenetre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lien.fenetre));
+    const QImage normal = lien.image();
+    envoyer(lien.label, QEvent::Enter);
+    QVERIFY(lien.image() != normal);
+
+    // Closed by a right-click on the link: no Leave comes, the pointer never left it.
+    lien.fenetre.hide();
+    QVERIFY(!lien.label->Survol());
+    lien.fenetre.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lien.fenetre));
+    QCOMPARE(lien.image(), normal);
 }
 
 void tst_TAsUrlLabel::paintsNoBackground()

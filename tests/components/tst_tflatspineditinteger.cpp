@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,6 +63,8 @@ private slots:
     void holdRepeatsOnlyUnderPointer();
     void editingKeysRefused_data();
     void editingKeysRefused();
+    void keyboardReachedKeys_data();
+    void keyboardReachedKeys();
     void editMenuDoesNotEdit();
     void editorEnabledTakesWholeNumbers();
     void pressOnTextTakesNoFocus();
@@ -347,6 +350,82 @@ void tst_TFlatSpinEditInteger::editingKeysRefused()
     }
     QCOMPARE(spin->Text(), QStringLiteral("65"));
     QCOMPARE(changed.count(), 0);
+}
+
+void tst_TFlatSpinEditInteger::keyboardReachedKeys_data()
+{
+    QTest::addColumn<Reglage>("reglage");
+    QTest::addColumn<int>("depart");
+    QTest::addColumn<int>("raison"); // how the field got the focus
+    QTest::addColumn<QString>("touches"); // one character a key: ^ v Up/Down, < > Page Up/Down, E Enter, B Backspace, X Escape, digits
+    QTest::addColumn<QString>("vu");      // the field's text after each key
+    QTest::addColumn<QString>("apres");   // after the field is left
+
+    const int tab = Qt::TabFocusReason;
+    QTest::newRow("Up steps once") << kFrequence << 65 << tab << "^" << "66" << "66";
+    QTest::newRow("Down at the lower bound stays") << kFrequence << 10 << tab << "v" << "10" << "10";
+    QTest::newRow("Page Up ten steps of ten") << kMaximal << 400 << tab << ">" << "500" << "500";
+    QTest::newRow("Page Down stops at the lower bound") << kMaximal << 100 << tab << "<" << "50" << "50";
+    QTest::newRow("Page Up stops at the upper bound") << kFrequence << 495 << int(Qt::BacktabFocusReason) << ">"
+                                                      << "500" << "500";
+    QTest::newRow("7 waits for the 2 of 72") << kFrequence << 65 << tab << "72" << "65,72" << "72";
+    QTest::newRow("digits above the bound become the bound on leaving") << kFrequence << 65 << tab << "501"
+                                                                        << "65,50,50" << "500";
+    QTest::newRow("a QT off its steps goes to the nearest on Enter") << kMaximal << 400 << tab << "435E"
+                                                                     << "400,400,400,440" << "440";
+    QTest::newRow("Backspace takes back a typed digit") << kMaximal << 400 << tab << "44B30"
+                                                        << "400,400,400,400,430" << "430";
+    QTest::newRow("Escape forgets the digits typed") << kMaximal << 400 << tab << "43X" << "400,400,400" << "400";
+    QTest::newRow("a step starts from the digits typed, made a value") << kMaximal << 400 << tab << "43^"
+                                                                       << "400,400,60" << "60";
+    QTest::newRow("a shortcut gives the keys too") << kFrequence << 65 << int(Qt::ShortcutFocusReason) << "v"
+                                                   << "64" << "64";
+    QTest::newRow("a focus given by the program takes none") << kFrequence << 65 << int(Qt::OtherFocusReason)
+                                                             << "^>7" << "65,65,65" << "65";
+}
+
+void tst_TFlatSpinEditInteger::keyboardReachedKeys()
+{
+    QFETCH(Reglage, reglage);
+    QFETCH(int, depart);
+    QFETCH(int, raison);
+    QFETCH(QString, touches);
+    QFETCH(QString, vu);
+    QFETCH(QString, apres);
+
+    QWidget window;
+    auto *spin = new TFlatSpinEditInteger(&window);
+    auto *autre = new QLineEdit(&window);
+    autre->move(0, 40);
+    regler(*spin, reglage);
+    spin->setGeometry(0, 0, 105, 20);
+    spin->setValue(depart);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    autre->setFocus(); // the window's first focus may have gone to the field already
+    spin->editor()->setFocus(Qt::FocusReason(raison));
+
+    QStringList textes;
+    for (QChar c : touches) {
+        Qt::Key key = Qt::Key(c.unicode());
+        QString text = c;
+        switch (c.unicode()) {
+        case '^': key = Qt::Key_Up; text.clear(); break;
+        case 'v': key = Qt::Key_Down; text.clear(); break;
+        case '>': key = Qt::Key_PageUp; text.clear(); break;
+        case '<': key = Qt::Key_PageDown; text.clear(); break;
+        case 'E': key = Qt::Key_Return; text = QStringLiteral("\r"); break;
+        case 'B': key = Qt::Key_Backspace; text = QStringLiteral("\b"); break;
+        case 'X': key = Qt::Key_Escape; text = QStringLiteral("\x1b"); break;
+        default: break;
+        }
+        QTest::sendKeyEvent(QTest::Click, spin->editor(), key, text, Qt::NoModifier);
+        textes << spin->Text();
+    }
+    QCOMPARE(textes.join(u','), vu);
+    autre->setFocus(Qt::TabFocusReason);
+    QCOMPARE(spin->Text(), apres);
 }
 
 void tst_TFlatSpinEditInteger::editMenuDoesNotEdit()

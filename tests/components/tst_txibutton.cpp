@@ -71,6 +71,8 @@ private slots:
     void clicks();
     void pressTakesTheFocusWithoutChangingTheLook();
     void rightClickReachesTheWindow();
+    void focusMarkAfterKeyboardOnly_data();
+    void focusMarkAfterKeyboardOnly();
 };
 
 void tst_TXiButton::lookOfEachState_data()
@@ -205,6 +207,54 @@ void tst_TXiButton::rightClickReachesTheWindow()
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
     QApplication::sendEvent(button, &menu);
     QCOMPARE(fenetre.menus, 1);
+}
+
+void tst_TXiButton::focusMarkAfterKeyboardOnly_data()
+{
+    QTest::addColumn<QString>("geste"); // how the second button got the focus
+    QTest::addColumn<bool>("marque");
+    QTest::newRow("start-up focus given by the program") << "programme" << false;
+    QTest::newRow("Tab") << "tab" << true;
+    QTest::newRow("Shift+Tab") << "backtab" << true;
+    QTest::newRow("a click, even after Tab") << "tab puis clic" << false;
+}
+
+void tst_TXiButton::focusMarkAfterKeyboardOnly()
+{
+    QFETCH(QString, geste);
+    QFETCH(bool, marque);
+
+    QWidget window;
+    window.resize(300, 100);
+    auto *premier = new TXiButton(&window);
+    premier->setGeometry(0, 0, 139, 33);
+    auto *second = new TXiButton(&window);
+    second->setGeometry(150, 0, 139, 33);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (geste == QLatin1String("backtab")) {
+        premier->setFocus();
+        QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (geste == QLatin1String("programme")) {
+        second->setFocus();
+    } else {
+        premier->setFocus();
+        QTest::keyClick(&window, Qt::Key_Tab);
+        if (geste.endsWith(QLatin1String("clic"))) {
+            QTest::mouseClick(premier, Qt::LeftButton);
+            QTest::mouseClick(second, Qt::LeftButton);
+        }
+    }
+    QVERIFY(second->hasFocus());
+    QCOMPARE(second->FocusMarkShown(), marque);
+
+    // The mark's top-left pixel, just inside the olive top row of the face; black only when shown.
+    const QImage image = second->grab().toImage();
+    const int bord = 2 + TXiButton::kFocusInset; // border and edge, then the inset
+    const QColor vu = image.pixelColor(bord + 10, bord);
+    QCOMPARE(vu == QColor(Qt::black), marque);
+    // The caption's row stays clear of it.
+    QVERIFY(image.pixelColor(bord + 10, bord + 1) != QColor(Qt::black) || !marque);
 }
 
 QTEST_MAIN(tst_TXiButton)
