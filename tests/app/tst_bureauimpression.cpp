@@ -39,19 +39,6 @@ constexpr QPoint kQuitter{636 + 69, 358 + 16};
 constexpr int kDelaiFenetreMs = 15000;
 constexpr qint64 kMo = 1024 * 1024;
 
-// The visible top-level windows whose title is exactly `titre`.
-QList<unsigned long> Fenetres(const QString &titre)
-{
-    const QString sortie = BureauX::executer(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-         QLatin1Char('^') + QRegularExpression::escape(titre) + QLatin1Char('$')});
-    QList<unsigned long> fenetres;
-    for (const QString &ligne : sortie.split(u'\n', Qt::SkipEmptyParts))
-        fenetres << ligne.trimmed().toULong();
-    return fenetres;
-}
-
 // The program, started as a user starts it, under a limit of its address space if one is given.
 // Once it has ended it is left unreaped until the object goes, so that its CPU times can still be
 // read from /proc.
@@ -192,7 +179,7 @@ QRect AttendreFenetre(Programme &programme)
 {
     QDeadlineTimer fin(kDelaiFenetreMs);
     while (!fin.hasExpired() && !programme.fini()) {
-        const QList<unsigned long> fenetres = Fenetres(kTitre);
+        const QList<unsigned long> fenetres = BureauX::fenetres(kTitre);
         if (fenetres.size() == 1 && !BureauX::margesDuCadre(fenetres.first()).isEmpty())
             return BureauX::cadreAbsolu(fenetres.first());
         QTest::qWait(20);
@@ -204,7 +191,7 @@ bool AttendreQuestion(Programme &programme)
 {
     QDeadlineTimer fin(kDelaiFenetreMs);
     while (!fin.hasExpired() && !programme.fini()) {
-        if (Fenetres(QStringLiteral("Confirmation")).size() == 1)
+        if (BureauX::fenetres(QStringLiteral("Confirmation")).size() == 1)
             return true;
         QTest::qWait(10);
     }
@@ -350,13 +337,13 @@ void tst_BureauImpression::serveurAbsentDitLeMessage()
     QVERIFY(BureauX::cliquer(client.topLeft() + kImprimer));
     QVERIFY(AttendreQuestion(programme));
     QVERIFY(BureauX::taper(QStringLiteral("Return")));
-    QTRY_VERIFY_WITH_TIMEOUT(Fenetres(kTitre).size() == 2, kDelaiFenetreMs);
+    QTRY_VERIFY_WITH_TIMEOUT(BureauX::fenetres(kTitre).size() == 2, kDelaiFenetreMs);
     const QString texte = TexteDeLaBoite();
     QVERIFY2(texte.contains(QStringLiteral("Le serveur d'impression n'est pas en marche\u202F: le rapport n'a pas été "
                                            "imprimé.\n\nEnregistrer le rapport au format PDF\u202F?")),
              qPrintable(texte));
     QVERIFY(BureauX::taper(QStringLiteral("Escape")));
-    QTRY_VERIFY_WITH_TIMEOUT(Fenetres(kTitre).size() == 1, kDelaiFenetreMs);
+    QTRY_VERIFY_WITH_TIMEOUT(BureauX::fenetres(kTitre).size() == 1, kDelaiFenetreMs);
     QVERIFY(!programme.fini());
 }
 
@@ -388,7 +375,7 @@ void tst_BureauImpression::quitterPendantUneImpressionBloquee()
         QVERIFY(AttendreQuestion(programme));
         QVERIFY(BureauX::taper(QStringLiteral("Return")));
         QTRY_VERIFY_WITH_TIMEOUT(m_proxy.instantAction().has_value(), kDelaiFenetreMs);
-        QTRY_VERIFY_WITH_TIMEOUT(Fenetres(QStringLiteral("Confirmation")).isEmpty(), kDelaiFenetreMs);
+        QTRY_VERIFY_WITH_TIMEOUT(BureauX::fenetres(QStringLiteral("Confirmation")).isEmpty(), kDelaiFenetreMs);
     }
 
     // Quitter, and "&Oui" to its question, while the print waits for the frozen server.
@@ -427,15 +414,15 @@ Essai tst_BureauImpression::essayer(qint64 limite)
             essai.detail = programme.issue() + u' ' + programme.sortie().right(300);
             return essai;
         }
-        if (Fenetres(kTitre).size() > 1) {
+        if (BureauX::fenetres(kTitre).size() > 1) {
             essai.issue = Essai::Message;
             essai.detail = TexteDeLaBoite();
             // The program goes on once the box is answered.
             BureauX::taper(QStringLiteral("Escape"));
             QDeadlineTimer ferme(kDelaiFenetreMs);
-            while (!ferme.hasExpired() && !programme.fini() && Fenetres(kTitre).size() > 1)
+            while (!ferme.hasExpired() && !programme.fini() && BureauX::fenetres(kTitre).size() > 1)
                 QTest::qWait(20);
-            if (programme.fini() || Fenetres(kTitre).size() != 1) {
+            if (programme.fini() || BureauX::fenetres(kTitre).size() != 1) {
                 essai.issue = Essai::Mort;
                 essai.detail += programme.fini() ? u' ' + programme.issue() : QStringLiteral(" (the box stayed open)");
             }

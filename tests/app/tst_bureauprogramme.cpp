@@ -10,19 +10,6 @@
 
 namespace {
 
-// The visible top-level windows whose title is exactly `titre`.
-QList<unsigned long> Fenetres(const QString &titre)
-{
-    const QString sortie = BureauX::executer(
-        QStringLiteral("xdotool"),
-        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-         QLatin1Char('^') + QRegularExpression::escape(titre) + QLatin1Char('$')});
-    QList<unsigned long> fenetres;
-    for (const QString &ligne : sortie.split(u'\n', Qt::SkipEmptyParts))
-        fenetres << ligne.trimmed().toULong();
-    return fenetres;
-}
-
 QString Texte(unsigned long fenetre, const QString &propriete)
 {
     QString t = BureauX::propriete(fenetre, propriete);
@@ -58,7 +45,7 @@ void tst_BureauProgramme::fenetresVuesDuDehors()
 
     // The task bar's entry: one window, named by the application title alone.
     QList<unsigned long> principale;
-    QTRY_COMPARE_WITH_TIMEOUT((principale = Fenetres(QStringLiteral("KORVELIN 1.0"))).size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT((principale = BureauX::fenetres(QStringLiteral("KORVELIN 1.0"))).size(), 1, 15000);
     const unsigned long fenetre = principale.first();
     QCOMPARE(Texte(fenetre, QStringLiteral("WM_NAME")), QStringLiteral("KORVELIN 1.0"));
 
@@ -75,18 +62,18 @@ void tst_BureauProgramme::fenetresVuesDuDehors()
     // A right-click on the sex field (312, 207, 105 x 19) asks the quit question, centred, captioned.
     QVERIFY(BureauX::cliquer(client.topLeft() + QPoint(312 + 40, 207 + 9), 3));
     QList<unsigned long> question;
-    QTRY_COMPARE_WITH_TIMEOUT((question = Fenetres(QStringLiteral("Confirmation"))).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT((question = BureauX::fenetres(QStringLiteral("Confirmation"))).size(), 1, 5000);
     QRect cadreQuestion;
     QTRY_VERIFY_WITH_TIMEOUT(!(cadreQuestion = BureauX::cadreExterieur(question.first())).isEmpty(), 5000);
     ecart = BureauX::ecartAuCentre(cadreQuestion);
     QVERIFY2(ecart.isEmpty(), qPrintable(ecart));
     QVERIFY(BureauX::taper(QStringLiteral("Escape"))); // "&Non"
-    QTRY_VERIFY_WITH_TIMEOUT(Fenetres(QStringLiteral("Confirmation")).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(BureauX::fenetres(QStringLiteral("Confirmation")).isEmpty(), 5000);
     QCOMPARE(programme.state(), QProcess::Running);
 
     // A right-click on the background and "&Oui" end the program.
     QVERIFY(BureauX::cliquer(client.topLeft() + QPoint(150, 480), 3));
-    QTRY_COMPARE_WITH_TIMEOUT(Fenetres(QStringLiteral("Confirmation")).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(BureauX::fenetres(QStringLiteral("Confirmation")).size(), 1, 5000);
     QVERIFY(BureauX::taper(QStringLiteral("Return")));
     QVERIFY(programme.waitForFinished(10000));
     QCOMPARE(programme.exitStatus(), QProcess::NormalExit);

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr double kToleranceMm = 0.3;
 
 struct Execution
 {
@@ -72,18 +71,6 @@ Execution Lancer(const QStringList &arguments, const QString &dossier = {},
 QString Cite(const QString &texte)
 {
     return QStringLiteral("«\u202F%1\u202F»").arg(texte);
-}
-
-// The text printed on the line whose top is `haut` millimetres from the sheet's top, words
-// joined by blanks, between two abscissas.
-QString Ligne(const QList<MotPdf> &mots, double haut, double gauche, double droite)
-{
-    QStringList textes;
-    for (const MotPdf &m : mots)
-        if (std::abs(m.yMinMm - haut) <= kToleranceMm && m.xMinMm >= gauche - kToleranceMm
-            && m.xMaxMm <= droite + kToleranceMm)
-            textes << m.texte;
-    return textes.join(u' ');
 }
 
 } // namespace
@@ -196,11 +183,11 @@ void tst_LigneDeCommande::pageDesOptions()
     const QList<MotPdf> mots = MotsPdf(chemin);
     const double lignesIdentite[] = {52.07, 58.42, 64.77, 71.12, 77.47};
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(Ligne(mots, lignesIdentite[i], 124.30, 177.48), identite.at(i));
-    QCOMPARE(Ligne(mots, 85.94, 132.77, 158.43), valeurs.at(0));
-    QCOMPARE(Ligne(mots, 92.29, 139.12, 169.02), valeurs.at(1));
-    QCOMPARE(Ligne(mots, 98.64, 149.70, 169.01), valeurs.at(2));
-    QCOMPARE(Ligne(mots, 208.70, 147.58, 169.01), valeurs.at(3));
+        QCOMPARE(TexteDansBoite(mots, 124.30, lignesIdentite[i], 177.48), identite.at(i));
+    QCOMPARE(TexteDansBoite(mots, 132.77, 85.94, 158.43), valeurs.at(0));
+    QCOMPARE(TexteDansBoite(mots, 139.12, 92.29, 169.02), valeurs.at(1));
+    QCOMPARE(TexteDansBoite(mots, 149.70, 98.64, 169.01), valeurs.at(2));
+    QCOMPARE(TexteDansBoite(mots, 147.58, 208.70, 169.01), valeurs.at(3));
     QVERIFY(TrouverTexte(mots, QStringLiteral("KARJALAINEN"))); // the chart's labels
 }
 
@@ -228,9 +215,9 @@ void tst_LigneDeCommande::sagieGardeSonExposant()
     QCOMPARE(e.erreurs, QString());
     QCOMPARE(e.code, 0);
     const QList<MotPdf> mots = MotsPdf(chemin);
-    QCOMPARE(Ligne(mots, 227.75, 147.58, 169.01), sagie);
+    QCOMPARE(TexteDansBoite(mots, 147.58, 227.75, 169.01), sagie);
     // Its unit beside it, as on every line of values.
-    QCOMPARE(Ligne(mots, 227.75, 170.87, 177.48), QStringLiteral("ms"));
+    QCOMPARE(TexteDansBoite(mots, 170.87, 227.75, 177.48), QStringLiteral("ms"));
 }
 
 void tst_LigneDeCommande::mauvaiseValeur_data()
@@ -305,7 +292,7 @@ void tst_LigneDeCommande::sortieStandard()
     QFile fichier(copie);
     QVERIFY(fichier.open(QIODevice::WriteOnly) && fichier.write(e.octets) == e.octets.size());
     fichier.close();
-    QCOMPARE(Ligne(MotsPdf(copie), 98.64, 149.70, 169.01), QStringLiteral("430"));
+    QCOMPARE(TexteDansBoite(MotsPdf(copie), 149.70, 98.64, 169.01), QStringLiteral("430"));
 }
 
 void tst_LigneDeCommande::texteQuiNEstPasUtf8()
@@ -621,7 +608,7 @@ void tst_LigneDeCommande::lot()
 
         // Each row's page prints its own QT.
         const QList<MotPdf> mots = MotsPdf(QDir(pages).filePath(fichiers.at(i)));
-        QCOMPARE(Ligne(mots, 98.64, 149.70, 169.01), QString::number(qt));
+        QCOMPARE(TexteDansBoite(mots, 149.70, 98.64, 169.01), QString::number(qt));
     }
 }
 

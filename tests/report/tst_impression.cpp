@@ -47,26 +47,6 @@ void Repondre(const QString &bouton, QString *question = nullptr)
     });
 }
 
-// The words of one printed line, between two abscissas, joined by blanks.
-QString TexteDansBoite(const QList<MotPdf> &mots, double gauche, double haut, double droite, MotPdf *boite = nullptr)
-{
-    QStringList textes;
-    MotPdf ensemble{{}, 1e9, 1e9, -1e9, -1e9};
-    for (const MotPdf &m : mots) {
-        if (std::abs(m.yMinMm - haut) > kToleranceMm || m.xMinMm < gauche - kToleranceMm
-            || m.xMaxMm > droite + kToleranceMm)
-            continue;
-        textes << m.texte;
-        ensemble.xMinMm = std::min(ensemble.xMinMm, m.xMinMm);
-        ensemble.yMinMm = std::min(ensemble.yMinMm, m.yMinMm);
-        ensemble.xMaxMm = std::max(ensemble.xMaxMm, m.xMaxMm);
-        ensemble.yMaxMm = std::max(ensemble.yMaxMm, m.yMaxMm);
-    }
-    if (boite)
-        *boite = ensemble;
-    return textes.join(u' ');
-}
-
 QList<MotPdf> MotsDuGraphique(const QList<MotPdf> &mots)
 {
     QList<MotPdf> dedans;

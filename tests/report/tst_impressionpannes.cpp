@@ -36,7 +36,6 @@ namespace {
 
 using Horloge = ProxyOctets::Horloge;
 
-constexpr double kToleranceMm = 0.3;
 const QString kQuestion = QStringLiteral("Imprimer le contenu de la fiche en cours ?         ");
 const QString kOffre = QStringLiteral("\n\nEnregistrer le rapport au format PDF\u202F?");
 const QString kNonImprime = QStringLiteral("n'a pas été imprimé");
@@ -139,17 +138,6 @@ private:
     bool m_apresLaQuestion = false;
     QTimer m_minuterie;
 };
-
-// The words of one printed line between two abscissas, joined by blanks.
-QString TexteDansBoite(const QList<MotPdf> &mots, double gauche, double haut, double droite)
-{
-    QStringList textes;
-    for (const MotPdf &m : mots)
-        if (std::abs(m.yMinMm - haut) <= kToleranceMm && m.xMinMm >= gauche - kToleranceMm
-            && m.xMaxMm <= droite + kToleranceMm)
-            textes << m.texte;
-    return textes.join(u' ');
-}
 
 // The chart's texts in reading order: its six value marks, then its six labels.
 QStringList TextesDuGraphique(const QList<MotPdf> &mots)

@@ -226,6 +226,18 @@ bool BureauX::reprendreGestionnaire()
     return m_openbox > 0 && ::kill(m_openbox, SIGCONT) == 0;
 }
 
+QList<unsigned long> BureauX::fenetres(const QString &titre)
+{
+    const QString sortie = executer(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         QLatin1Char('^') + QRegularExpression::escape(titre) + QLatin1Char('$')});
+    QList<unsigned long> fenetres;
+    for (const QString &ligne : sortie.split(u'\n', Qt::SkipEmptyParts))
+        fenetres << ligne.trimmed().toULong();
+    return fenetres;
+}
+
 QString BureauX::executer(const QString &programme, const QStringList &arguments, bool *ok, int delaiMs)
 {
     if (ok)

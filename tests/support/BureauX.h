@@ -45,6 +45,8 @@ public:
     static QString executer(const QString &programme, const QStringList &arguments, bool *ok = nullptr,
                             int delaiMs = 10000);
 
+    // The visible top-level windows whose title is exactly `titre`.
+    static QList<unsigned long> fenetres(const QString &titre);
     // The window manager's frame extents of the top-level window `identifiant` (left, right,
     // top, bottom), read from _NET_FRAME_EXTENTS; empty when the manager set none.
     static QList<int> margesDuCadre(unsigned long identifiant);

@@ -1,5 +1,8 @@
 #include "LecturePdf.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDebug>
 #include <QProcess>
 #include <QRegularExpression>
@@ -159,4 +162,24 @@ QStringList Textes(const QList<MotPdf> &mots)
     for (const MotPdf &m : mots)
         textes << m.texte;
     return textes;
+}
+
+QString TexteDansBoite(const QList<MotPdf> &mots, double gauche, double haut, double droite, MotPdf *boite)
+{
+    constexpr double kToleranceMm = 0.3;
+    QStringList textes;
+    MotPdf ensemble{{}, 1e9, 1e9, -1e9, -1e9};
+    for (const MotPdf &m : mots) {
+        if (std::abs(m.yMinMm - haut) > kToleranceMm || m.xMinMm < gauche - kToleranceMm
+            || m.xMaxMm > droite + kToleranceMm)
+            continue;
+        textes << m.texte;
+        ensemble.xMinMm = std::min(ensemble.xMinMm, m.xMinMm);
+        ensemble.yMinMm = std::min(ensemble.yMinMm, m.yMinMm);
+        ensemble.xMaxMm = std::max(ensemble.xMaxMm, m.xMaxMm);
+        ensemble.yMaxMm = std::max(ensemble.yMaxMm, m.yMaxMm);
+    }
+    if (boite)
+        *boite = ensemble;
+    return textes.join(u' ');
 }

@@ -42,3 +42,7 @@ QList<ImagePdf> ImagesPdf(const QString &chemin, int page = 1);
 QList<MotPdf> TrouverTextes(const QList<MotPdf> &mots, const QString &texte);
 // The first such run, if any.
 std::optional<MotPdf> TrouverTexte(const QList<MotPdf> &mots, const QString &texte);
+
+// The words of one printed line, whose top is `haut` millimetres from the sheet's top, between
+// two abscissas, joined by blanks; within 0.3 mm. `boite`, when given, receives the box around them.
+QString TexteDansBoite(const QList<MotPdf> &mots, double gauche, double haut, double droite, MotPdf *boite = nullptr);
