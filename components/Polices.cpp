@@ -2,6 +2,10 @@
 
 #include <QFontDatabase>
 #include <QStringList>
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QLibraryInfo>
+#endif
 
 #include <algorithm>
 
@@ -69,5 +73,17 @@ QFont PoliceFenetre()
 
 void InstallerSubstitutionPolices()
 {
+#ifdef Q_OS_WIN
+    // The program ships the Liberation fonts beside Qt (<prefix>/lib/fonts, the folder Qt's
+    // offscreen plugin reads): where Windows lacks Arial, they stand in for it as for the window's
+    // font, with the same metrics.
+    if (!FamilleInstallee(QStringLiteral("Arial"))) {
+        const QDir polices(QLibraryInfo::path(QLibraryInfo::PrefixPath) + QStringLiteral("/lib/fonts"));
+        if (!FamilleInstallee(kRemplacante))
+            for (const QString &fichier : polices.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+                QFontDatabase::addApplicationFont(polices.filePath(fichier));
+        QFont::insertSubstitution(QStringLiteral("Arial"), kRemplacante);
+    }
+#endif
     QFont::insertSubstitution(kFenetre, kRemplacante);
 }

@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -223,8 +225,10 @@ void tst_LigneDeCommande::fichierNonEcrit_data()
     QTest::addColumn<QString>("raison");
     QTest::newRow("folder that does not exist") << "absent/page.pdf" << "le dossier n'existe pas";
     QTest::newRow("a folder's name") << "dossier" << "le fichier ne peut pas être écrit";
+#ifndef Q_OS_WIN // Windows has no named pipe in the file system
     QTest::newRow("a named pipe, which a file renamed over it would replace")
         << "tube" << "ce n'est pas un fichier ordinaire";
+#endif
 }
 
 void tst_LigneDeCommande::fichierNonEcrit()
@@ -233,17 +237,21 @@ void tst_LigneDeCommande::fichierNonEcrit()
     QFETCH(QString, raison);
     QTemporaryDir dossier;
     QVERIFY(QDir(dossier.path()).mkdir(QStringLiteral("dossier")));
+#ifndef Q_OS_WIN
     const QByteArray tube = QFile::encodeName(dossier.filePath(QStringLiteral("tube")));
     QCOMPARE(::mkfifo(tube.constData(), 0600), 0);
+#endif
     const QString complet = dossier.filePath(chemin);
     const Execution e = Lancer({QStringLiteral("--pdf"), complet});
     QCOMPARE(e.code, 1);
     QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1 : %2.").arg(complet, raison));
     QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(QDir(dossier.filePath(QStringLiteral("dossier"))).isEmpty());
+#ifndef Q_OS_WIN
     struct stat etat {};
     QCOMPARE(::stat(tube.constData(), &etat), 0);
     QVERIFY2(S_ISFIFO(etat.st_mode), "the named pipe is still one");
+#endif
 }
 
 int main(int argc, char *argv[])
