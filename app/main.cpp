@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 
 namespace {
 
@@ -27,6 +29,14 @@ void EcrireDansLaConsoleParente()
         std::freopen("CONOUT$", "w", stderr);
 }
 
+// The messages are written as they are on Linux, lines ended by LF alone, whatever reads them: the
+// C runtime's text mode would add a CR before each.
+void EcrireSansConversion()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
 } // namespace
 #endif
 
@@ -34,6 +44,7 @@ int main(int argc, char *argv[])
 {
 #ifdef _WIN32
     EcrireDansLaConsoleParente();
+    EcrireSansConversion();
 #endif
     return Korvelin(argc, argv);
 }

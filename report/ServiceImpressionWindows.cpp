@@ -23,7 +23,7 @@ std::vector<T> Capacites(const std::wstring &nom, const wchar_t *port, WORD quoi
     const int n = DeviceCapabilitiesW(nom.c_str(), port, quoi, nullptr, nullptr);
     if (n <= 0)
         return {};
-    std::vector<T> valeurs(std::size_t(n));
+    std::vector<T> valeurs(static_cast<std::size_t>(n));
     if (DeviceCapabilitiesW(nom.c_str(), port, quoi, reinterpret_cast<wchar_t *>(valeurs.data()), nullptr) <= 0)
         return {};
     return valeurs;
