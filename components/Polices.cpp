@@ -1,5 +1,6 @@
 #include "Polices.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QStringList>
 #ifdef Q_OS_WIN
@@ -25,6 +26,18 @@ bool FamilleInstallee(const QString &famille)
                || (f.startsWith(famille, Qt::CaseInsensitive) && f.mid(famille.size()).startsWith(u" ["));
     });
 }
+
+#ifdef Q_OS_WIN
+// Windows has no font configuration that names a stand-in for a missing family: where Arial is
+// missing (Qt's offscreen plugin sees only the fonts shipped with the program), Liberation Sans,
+// of the same metrics, stands in for it. A substitute is used only when the family itself is not
+// found. Set as soon as the application object exists, in every program of the build.
+void RemplacerArial()
+{
+    QFont::insertSubstitution(QStringLiteral("Arial"), kRemplacante);
+}
+Q_COREAPP_STARTUP_FUNCTION(RemplacerArial)
+#endif
 
 } // namespace
 
@@ -82,7 +95,6 @@ void InstallerSubstitutionPolices()
         if (!FamilleInstallee(kRemplacante))
             for (const QString &fichier : polices.entryList({QStringLiteral("*.ttf")}, QDir::Files))
                 QFontDatabase::addApplicationFont(polices.filePath(fichier));
-        QFont::insertSubstitution(QStringLiteral("Arial"), kRemplacante);
     }
 #endif
     QFont::insertSubstitution(kFenetre, kRemplacante);

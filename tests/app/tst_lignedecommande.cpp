@@ -13,7 +13,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,10 +138,15 @@ void tst_LigneDeCommande::pageDesOptions()
     QFETCH(QStringList, identite);
     QFETCH(QStringList, valeurs);
 
-    const QString chemin = m_dossier.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    // The row's name, without the characters a Windows file name cannot hold.
+    const QString chemin = m_dossier.filePath(
+        QStringLiteral("%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag()).remove(QRegularExpression(QStringLiteral("[:<>\"|?*]")))));
     const Execution e = Lancer(QStringList{QStringLiteral("--pdf"), chemin} + arguments);
     QCOMPARE(e.erreurs, QString());
     QCOMPARE(e.code, 0);
+    QVERIFY(QFile::exists(chemin));
+    if (!LecturePdfPossible())
+        QSKIP("no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's");
     QCOMPARE(PagesPdf(chemin), 1);
     QCOMPARE(TaillePagePts(chemin), QSizeF(595, 842));
 
@@ -177,6 +184,9 @@ void tst_LigneDeCommande::sagieGardeSonExposant()
                                 QString::number(frequence), QStringLiteral("--qt"), QString::number(qt)});
     QCOMPARE(e.erreurs, QString());
     QCOMPARE(e.code, 0);
+    QVERIFY(QFile::exists(chemin));
+    if (!LecturePdfPossible())
+        QSKIP("no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's");
     const QList<MotPdf> mots = MotsPdf(chemin);
     QCOMPARE(Ligne(mots, 227.75, 147.58, 169.01), sagie);
     // Its unit beside it, as on every line of values.
@@ -244,7 +254,8 @@ void tst_LigneDeCommande::fichierNonEcrit()
     const QString complet = dossier.filePath(chemin);
     const Execution e = Lancer({QStringLiteral("--pdf"), complet});
     QCOMPARE(e.code, 1);
-    QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1 : %2.").arg(complet, raison));
+    QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1 : %2.")
+                            .arg(QDir::toNativeSeparators(complet), raison));
     QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(QDir(dossier.filePath(QStringLiteral("dossier"))).isEmpty());
 #ifndef Q_OS_WIN
