@@ -39,6 +39,17 @@ void RemplacerArial()
 Q_COREAPP_STARTUP_FUNCTION(RemplacerArial)
 #endif
 
+// Linux's font configuration hints the Liberation fonts slightly (vertically only); Qt's FreeType
+// engine hints fully by default on Windows, which rounds each advance: the same text came out
+// wider there, and a value's box on the page held one digit less. Asked for explicitly, the text
+// has the same widths on both systems.
+void HinterCommeLinux([[maybe_unused]] QFont &police)
+{
+#ifdef Q_OS_WIN
+    police.setHintingPreference(QFont::PreferVerticalHinting);
+#endif
+}
+
 } // namespace
 
 QString FamilleArial()
@@ -50,6 +61,7 @@ QFont ArialPixels(int pixels)
 {
     QFont font(FamilleArial());
     font.setPixelSize(pixels);
+    HinterCommeLinux(font);
     return font;
 }
 
@@ -69,6 +81,7 @@ QFont PoliceArialPoints(int points, Gras gras)
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(points);
     font.setBold(gras == Gras::Oui);
+    HinterCommeLinux(font);
     return font;
 }
 
@@ -81,6 +94,7 @@ QFont PoliceFenetre()
                                        : kFenetre;
     QFont police(famille);
     police.setPixelSize(11); // 8 pt at 96 dpi
+    HinterCommeLinux(police);
     return police;
 }
 
