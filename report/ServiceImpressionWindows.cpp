@@ -65,8 +65,7 @@ public:
 
         imprimante.nom = QString::fromWCharArray(nom.c_str());
         imprimante.accepte = !(info->Status & PRINTER_STATUS_PENDING_DELETION);
-        imprimante.arretee = info->Status & PRINTER_STATUS_PAUSED;
-        m_nom = nom;
+        imprimante.arretee = (info->Status & PRINTER_STATUS_PAUSED) != 0;
 
         // A4 where the driver offers it, else the driver's own default paper.
         const auto papiers = Capacites<WORD>(nom, info->pPortName, DC_PAPERS);
@@ -102,9 +101,6 @@ public:
         return Issue::Refus;
     }
     void annuler(const Attente &) override {}
-
-private:
-    std::wstring m_nom;
 };
 
 } // namespace
