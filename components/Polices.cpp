@@ -1,7 +1,12 @@
 #include "Polices.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QStringList>
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QLibraryInfo>
+#endif
 
 #include <algorithm>
 
@@ -22,6 +27,29 @@ bool FamilleInstallee(const QString &famille)
     });
 }
 
+#ifdef Q_OS_WIN
+// Windows has no font configuration that names a stand-in for a missing family: where Arial is
+// missing (Qt's offscreen plugin sees only the fonts shipped with the program), Liberation Sans,
+// of the same metrics, stands in for it. A substitute is used only when the family itself is not
+// found. Set as soon as the application object exists, in every program of the build.
+void RemplacerArial()
+{
+    QFont::insertSubstitution(QStringLiteral("Arial"), kRemplacante);
+}
+Q_COREAPP_STARTUP_FUNCTION(RemplacerArial)
+#endif
+
+// Linux's font configuration hints the Liberation fonts slightly (vertically only); Qt's FreeType
+// engine hints fully by default on Windows, which rounds each advance: the same text came out
+// wider there, and a value's box on the page held one digit less. Asked for explicitly, the text
+// has the same widths on both systems.
+void HinterCommeLinux([[maybe_unused]] QFont &police)
+{
+#ifdef Q_OS_WIN
+    police.setHintingPreference(QFont::PreferVerticalHinting);
+#endif
+}
+
 } // namespace
 
 QString FamilleArial()
@@ -33,6 +61,7 @@ QFont ArialPixels(int pixels)
 {
     QFont font(FamilleArial());
     font.setPixelSize(pixels);
+    HinterCommeLinux(font);
     return font;
 }
 
@@ -52,6 +81,7 @@ QFont PoliceArialPoints(int points, Gras gras)
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(points);
     font.setBold(gras == Gras::Oui);
+    HinterCommeLinux(font);
     return font;
 }
 
@@ -64,10 +94,22 @@ QFont PoliceFenetre()
                                        : kFenetre;
     QFont police(famille);
     police.setPixelSize(11); // 8 pt at 96 dpi
+    HinterCommeLinux(police);
     return police;
 }
 
 void InstallerSubstitutionPolices()
 {
+#ifdef Q_OS_WIN
+    // The program ships the Liberation fonts beside Qt (<prefix>/lib/fonts, the folder Qt's
+    // offscreen plugin reads): where Windows lacks Arial, they stand in for it as for the window's
+    // font, with the same metrics.
+    if (!FamilleInstallee(QStringLiteral("Arial"))) {
+        const QDir polices(QLibraryInfo::path(QLibraryInfo::PrefixPath) + QStringLiteral("/lib/fonts"));
+        if (!FamilleInstallee(kRemplacante))
+            for (const QString &fichier : polices.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+                QFontDatabase::addApplicationFont(polices.filePath(fichier));
+    }
+#endif
     QFont::insertSubstitution(kFenetre, kRemplacante);
 }

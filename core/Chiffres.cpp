@@ -1,12 +1,20 @@
 #include "Chiffres.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+// On Windows the C runtime's own printf (msvcrt, ucrt) knows only the 64-bit long double of
+// Microsoft's compiler and writes an 80-bit value as garbage. MinGW's printf, which the posix
+// threads toolchain's libstdc++ turns on (__USE_MINGW_ANSI_STDIO), writes its exact digits.
+#if defined(_WIN32) && LDBL_MANT_DIG == 64 && !(defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO)
+#error "this C library's printf cannot write an 80-bit long double: build with MinGW's printf (__USE_MINGW_ANSI_STDIO=1)"
+#endif
 
 namespace {
 

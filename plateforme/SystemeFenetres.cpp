@@ -8,10 +8,15 @@ SystemeFenetres &SystemeFenetres::Courant()
 {
     static SystemeFenetres neutre;
     const QString nom = QGuiApplication::platformName();
+#ifdef Q_OS_WIN
+    if (nom == QLatin1String("windows"))
+        return SystemeFenetresWindows();
+#else
     if (nom == QLatin1String("xcb"))
         return SystemeFenetresXcb();
     if (nom.startsWith(QLatin1String("wayland")))
         return SystemeFenetresWayland();
+#endif
     return neutre;
 }
 

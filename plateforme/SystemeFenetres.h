@@ -10,7 +10,7 @@ class QWindow;
 
 // What the program asks of the window system it runs on: the frame the window manager draws,
 // who places the windows, what takes a caption bar away. One implementation per window system
-// (SystemeFenetresXcb.cpp, SystemeFenetresWayland.cpp), chosen by Qt's platform name; on any
+// (SystemeFenetresXcb.cpp, SystemeFenetresWayland.cpp, SystemeFenetresWindows.cpp), chosen by Qt's platform name; on any
 // other platform (offscreen, minimal) the window system decides alone and nothing is asked.
 class SystemeFenetres
 {

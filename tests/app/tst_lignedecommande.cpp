@@ -15,7 +15,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,10 +175,15 @@ void tst_LigneDeCommande::pageDesOptions()
     QFETCH(QStringList, identite);
     QFETCH(QStringList, valeurs);
 
-    const QString chemin = m_dossier.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    // The row's name, without the characters a Windows file name cannot hold.
+    const QString chemin = m_dossier.filePath(
+        QStringLiteral("%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag()).remove(QRegularExpression(QStringLiteral("[:<>\"|?*]")))));
     const Execution e = Lancer(QStringList{QStringLiteral("--pdf"), chemin} + arguments);
     QCOMPARE(e.erreurs, QString());
     QCOMPARE(e.code, 0);
+    QVERIFY(QFile::exists(chemin));
+    if (!LecturePdfPossible())
+        QSKIP("no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's");
     QCOMPARE(PagesPdf(chemin), 1);
     QCOMPARE(TaillePagePts(chemin), QSizeF(595, 842));
 
@@ -214,6 +221,9 @@ void tst_LigneDeCommande::sagieGardeSonExposant()
                                 QString::number(frequence), QStringLiteral("--qt"), QString::number(qt)});
     QCOMPARE(e.erreurs, QString());
     QCOMPARE(e.code, 0);
+    QVERIFY(QFile::exists(chemin));
+    if (!LecturePdfPossible())
+        QSKIP("no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's");
     const QList<MotPdf> mots = MotsPdf(chemin);
     QCOMPARE(TexteDansBoite(mots, 147.58, 227.75, 169.01), sagie);
     // Its unit beside it, as on every line of values.
@@ -313,8 +323,10 @@ void tst_LigneDeCommande::fichierNonEcrit_data()
     QTest::newRow("folder that does not exist") << "absent/page.pdf" << "le dossier n'existe pas";
     QTest::newRow("a folder's name") << "dossier" << "c'est un nom de dossier";
     QTest::newRow("a file where a folder should be") << "fichier/page.pdf" << "un élément du chemin n'est pas un dossier";
+#ifndef Q_OS_WIN // Windows has no named pipe in the file system
     QTest::newRow("a named pipe, which a file renamed over it would replace")
         << "tube" << "ce n'est pas un fichier ordinaire";
+#endif
 }
 
 void tst_LigneDeCommande::fichierNonEcrit()
@@ -326,17 +338,21 @@ void tst_LigneDeCommande::fichierNonEcrit()
     QFile fichier(dossier.filePath(QStringLiteral("fichier")));
     QVERIFY(fichier.open(QIODevice::WriteOnly));
     fichier.close();
+#ifndef Q_OS_WIN
     const QByteArray tube = QFile::encodeName(dossier.filePath(QStringLiteral("tube")));
     QCOMPARE(::mkfifo(tube.constData(), 0600), 0);
+#endif
     const QString complet = dossier.filePath(chemin);
     const Execution e = Lancer({QStringLiteral("--pdf"), complet});
     QCOMPARE(e.code, 1);
     QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1\u202F: %2.").arg(Cite(complet), raison));
     QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fichier")});
     QVERIFY(QDir(dossier.filePath(QStringLiteral("dossier"))).isEmpty());
+#ifndef Q_OS_WIN
     struct stat etat {};
     QCOMPARE(::stat(tube.constData(), &etat), 0);
     QVERIFY2(S_ISFIFO(etat.st_mode), "the named pipe is still one");
+#endif
 }
 
 namespace {

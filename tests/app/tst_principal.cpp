@@ -279,6 +279,8 @@ void tst_Principal::policeDeLaFenetreDessineCommeSonNom()
 {
     QFont parSonNom(QStringLiteral("MS Sans Serif"));
     parSonNom.setPixelSize(11);
+    // Hinted as the window's font is (Windows asks for the hinting Linux's configuration gives).
+    parSonNom.setHintingPreference(m_fenetre->font().hintingPreference());
     const auto dessin = [](QFont police) {
         const QString texte = QString::fromUtf8("MEI\u00dfNER \u00c9lo\u00efse \u05e9\u05dc\u05d5\u05dd "
                                                 "\u0627\u0644\u0639\u0631\u0628\u064a\u0629 \u03a9\u03bc\u03ad\u03b3\u03b1 "

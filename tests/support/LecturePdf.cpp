@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -33,6 +34,20 @@ std::optional<QByteArray> sortieDe(const QString &programme, const QStringList &
     }
     return p.readAllStandardOutput();
 }
+
+} // namespace
+
+bool LecturePdfPossible()
+{
+#ifdef Q_OS_WIN
+    return !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()
+           && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+#else
+    return true;
+#endif
+}
+
+namespace {
 
 std::optional<QString> champPdfinfo(const QString &chemin, const QString &champ)
 {

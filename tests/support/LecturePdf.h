@@ -16,6 +16,10 @@ struct MotPdf {
     double xMinMm = 0, yMinMm = 0, xMaxMm = 0, yMaxMm = 0;
 };
 
+// Whether this system has the PDF readers used here (poppler-utils' pdfinfo and pdftotext).
+// Always true on Linux, where a missing reader is a failure; a Windows machine may have none.
+bool LecturePdfPossible();
+
 // Number of pages, -1 when the file cannot be read.
 int PagesPdf(const QString &chemin);
 // Size of the first page in points, as pdfinfo gives it (595 x 842 for A4); invalid on error.
