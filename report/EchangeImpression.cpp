@@ -53,6 +53,8 @@ FinImpression EchecDeRequete(Issue issue, const QString &imprimante, bool travai
         return Echec(LImprimante(imprimante) + QStringLiteral(" refuse les travaux d'impression") + kNonImprime);
     case Issue::Refus:
         return Echec(LImprimante(imprimante) + QStringLiteral(" n'a pas pu prendre le rapport") + kNonImprime);
+    case Issue::Indisponible:
+        return Echec(QStringLiteral("L'impression directe n'est pas encore possible sur ce système") + kNonImprime);
     }
     return {};
 }

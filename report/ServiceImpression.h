@@ -28,6 +28,7 @@ public:
         SansDefaut,          // printers, but none is the default
         FileFermee,          // the printer does not accept jobs
         Refus,               // the server answered, and refused the request
+        Indisponible,        // this print system cannot take the page from the program at all
     };
 
     // The default printer, as the print system describes it.

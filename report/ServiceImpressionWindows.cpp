@@ -87,13 +87,13 @@ public:
 
     // The page is a PDF document, which the Windows spooler does not take from a program: a
     // print on Windows needs the page painted on the printer's device context, which this print
-    // system does not do. The job is refused before anything reaches the spooler, and the
-    // exchange offers the page as a PDF file.
-    Issue ouvrirTravail(const Imprimante &, const QString &, const Attente &) override { return Issue::Refus; }
+    // system does not do yet. Nothing reaches the spooler; the user is told that printing is not
+    // possible here (not that the printer refused anything) and offered the page as a PDF file.
+    Issue ouvrirTravail(const Imprimante &, const QString &, const Attente &) override { return Issue::Indisponible; }
     Issue envoyerPage(const QByteArray &, const Attente &, bool &pageEntiere) override
     {
         pageEntiere = false;
-        return Issue::Refus;
+        return Issue::Indisponible;
     }
     Issue lireSort(Sort &sort, const Attente &) override
     {

@@ -211,6 +211,12 @@ void tst_EchangeImpression::finDeChaqueEchange_data()
         << QStringList{"chercher", titre};
 
     s = {};
+    s.ouverture.issue = Issue::Indisponible;
+    QTest::newRow("a print system that cannot take the page: never the printer's fault")
+        << s << echec << "L'impression directe n'est pas encore possible sur ce système" + kNonImprime
+        << QStringList{"chercher", titre};
+
+    s = {};
     s.envoi.issue = Issue::ConnexionPerdue;
     QTest::newRow("server gone during the upload: never a refusal")
         << s << echec << "Le serveur d'impression s'est arrêté pendant l'impression" + kNonImprime << envoiAnnule;
