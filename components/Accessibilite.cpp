@@ -1,6 +1,8 @@
 #include "Accessibilite.h"
 
+#if KORVELIN_SUIVI_BUS
 #include "SuiviLecteurEcran.h"
+#endif
 #include "TAsUrlLabel.h"
 #include "TFlatComboBox.h"
 #include "TFlatEdit.h"
@@ -34,11 +36,13 @@ bool &suiviDemande()
     return demande;
 }
 
+#if KORVELIN_SUIVI_BUS
 QPointer<SuiviLecteurEcran> &suivi()
 {
     static QPointer<SuiviLecteurEcran> courant;
     return courant;
 }
+#endif
 
 // An assistive technology said active by the desktop (DeclarerTechnologieActive).
 bool &declaree()
@@ -816,8 +820,10 @@ void InstallerAccessibilite()
 {
     static const bool installee = [] {
         QAccessible::installFactory(fabrique);
+#if KORVELIN_SUIVI_BUS
         if (suiviDemande())
             suivi() = new SuiviLecteurEcran(DeclarerTechnologieActive, qApp);
+#endif
         return true;
     }();
     (void)installee;
@@ -863,6 +869,11 @@ bool AnnoncesEcoutees()
 
 void PreparerAccessibilite()
 {
+#if !KORVELIN_SUIVI_BUS
+    // Without the desktop's accessibility bus (Windows), Qt's own bridge answers a screen reader
+    // whenever it comes: nothing to follow.
+    return;
+#endif
     // A choice made outside keeps Qt's own meaning.
     if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
         return;
