@@ -1,4 +1,5 @@
 #include "Fournisseurs.h"
+#include "SystemeFenetres.h"
 
 #include <QWidget>
 #include <QWindow>
