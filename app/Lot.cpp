@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -20,9 +21,13 @@
 #include <exception>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -40,7 +45,11 @@ class Sortie
 public:
     explicit Sortie(qsizetype total)
         : m_total(total)
+#ifdef Q_OS_WIN
+        , m_terminal(::_isatty(_fileno(stderr)) != 0)
+#else
         , m_terminal(::isatty(STDERR_FILENO) == 1)
+#endif
     {
         m_chrono.start();
     }
@@ -77,6 +86,16 @@ private:
 
 std::optional<QString> LireFichier(const QByteArray &chemin, QByteArray &contenu)
 {
+#ifdef Q_OS_WIN
+    // Windows' names are UTF-16: the bytes given are UTF-8.
+    QFile fichier(QString::fromUtf8(chemin));
+    if (QFileInfo(fichier).isDir())
+        return QStringLiteral("c'est un dossier");
+    if (!fichier.exists())
+        return QStringLiteral("le fichier n'existe pas");
+    if (!fichier.open(QIODevice::ReadOnly))
+        return fichier.errorString();
+#else
     const int fd = ::open(chemin.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? QStringLiteral("le fichier n'existe pas") : RaisonSysteme(errno);
@@ -90,6 +109,7 @@ std::optional<QString> LireFichier(const QByteArray &chemin, QByteArray &contenu
     };
     if (::fstat(fd, &etat) == 0 && S_ISDIR(etat.st_mode))
         return QStringLiteral("c'est un dossier");
+#endif
     contenu = fichier.readAll();
     if (fichier.error() != QFileDevice::NoError)
         return fichier.errorString();

@@ -9,10 +9,17 @@
 #include <cstring>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#ifndef Q_OS_WIN
 namespace {
 
 // The kernel's own limit of symbolic links followed for one path.
@@ -160,6 +167,8 @@ QByteArray NomTemporaire()
 }
 
 } // namespace
+#endif
+
 
 QString RaisonSysteme(int erreur)
 {
@@ -169,10 +178,14 @@ QString RaisonSysteme(int erreur)
     case ENOENT: return QStringLiteral("le dossier n'existe pas");
     case ENOTDIR: return QStringLiteral("un élément du chemin n'est pas un dossier");
     case ENOSPC: return QStringLiteral("il n'y a plus de place sur le disque");
+#ifdef EDQUOT
     case EDQUOT: return QStringLiteral("le quota de disque est atteint");
+#endif
     case EROFS: return QStringLiteral("le système de fichiers est en lecture seule");
     case ENAMETOOLONG: return QStringLiteral("un nom du chemin est trop long pour le système de fichiers");
+#ifdef ELOOP
     case ELOOP: return QStringLiteral("trop de liens symboliques se suivent dans le chemin");
+#endif
     case EIO: return QStringLiteral("erreur d'entrée-sortie sur le disque");
     default:
         return QStringLiteral("erreur du système n°\u00A0%1 (%2)")
@@ -181,6 +194,26 @@ QString RaisonSysteme(int erreur)
     }
 }
 
+#ifdef Q_OS_WIN
+// Windows has no symbolic links of other users' in shared folders to guard against, and its
+// names are UTF-16: the target is written through a temporary file in its folder, renamed over
+// it once complete.
+std::optional<QString> EcrireSurement(const QByteArray &chemin, QByteArrayView octets)
+{
+    const QString nom = QString::fromUtf8(chemin);
+    const QFileInfo cible(nom);
+    if (cible.exists() && !cible.isFile())
+        return cible.isDir() ? QStringLiteral("c'est un nom de dossier") : QStringLiteral("ce n'est pas un fichier ordinaire");
+    if (!cible.dir().exists())
+        return QStringLiteral("le dossier n'existe pas");
+    QSaveFile fichier(nom);
+    if (!fichier.open(QIODevice::WriteOnly))
+        return QStringLiteral("le fichier ne peut pas être écrit");
+    if (fichier.write(octets.data(), octets.size()) != octets.size() || !fichier.commit())
+        return QStringLiteral("l'écriture a échoué");
+    return std::nullopt;
+}
+#else
 std::optional<QString> EcrireSurement(const QByteArray &chemin, QByteArrayView octets)
 {
     Cible cible;
@@ -244,6 +277,7 @@ std::optional<QString> EcrireSurement(const QByteArray &chemin, QByteArrayView o
     nomme = false;
     return std::nullopt;
 }
+#endif
 
 QString TexteLisible(QByteArrayView octets)
 {
