@@ -329,11 +329,17 @@ int ExecuterLot(const CommandeLot &commande)
             lignes.push_back(e);
 
     if (commande.dossier) {
+#ifdef Q_OS_WIN
+        const QFileInfo info(QString::fromUtf8(*commande.dossier));
+        const bool existe = info.exists();
+        if (!existe || !info.isDir()) {
+#else
         struct stat etat
         {
         };
         const bool existe = ::stat(commande.dossier->constData(), &etat) == 0;
         if ((existe && !S_ISDIR(etat.st_mode)) || (!existe && (errno == ENOENT || errno == ENOTDIR))) {
+#endif
             Sortie(0).message(QStringLiteral("Le dossier %1 %2")
                                   .arg(Guillemets(TexteLisible(*commande.dossier)),
                                        existe ? QStringLiteral("n'est pas un dossier") : QStringLiteral("n'existe pas")));
