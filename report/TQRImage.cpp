@@ -8,6 +8,9 @@
 TQRImage::TQRImage(QObject *parent)
     : TQRPrintable(parent)
 {
+    m_liberation.setSingleShot(true);
+    m_liberation.setInterval(kGardeMs);
+    connect(&m_liberation, &QTimer::timeout, this, [this] { m_picture = QImage(); });
 }
 
 const QImage &TQRImage::Picture() const
@@ -43,15 +46,8 @@ void TQRImage::Print(QPainter &p, double scale) const
     // last page: made for the printer, it weighs megabytes that a program printing one page now
     // and then need not keep, while a batch of pages decodes it once.
     const QImage &picture = Picture();
-    if (!m_file.isEmpty()) {
-        if (!m_liberation) {
-            m_liberation = new QTimer(const_cast<TQRImage *>(this));
-            m_liberation->setSingleShot(true);
-            m_liberation->setInterval(kGardeMs);
-            connect(m_liberation, &QTimer::timeout, this, [this] { m_picture = QImage(); });
-        }
-        m_liberation->start();
-    }
+    if (!m_file.isEmpty())
+        m_liberation.start();
     if (picture.isNull())
         return;
     const QRectF boite = DeviceRect(scale);

@@ -3,8 +3,7 @@
 #include "TQRPrintable.h"
 
 #include <QImage>
-
-class QTimer;
+#include <QTimer>
 
 // A picture of a report, printed at its natural size on the 96 ppi screen from its box's
 // top-left corner, whatever resolution the file declares, and clipped to the box. A picture
@@ -32,5 +31,5 @@ private:
 
     QString m_file;
     mutable QImage m_picture;
-    mutable QTimer *m_liberation = nullptr;
+    mutable QTimer m_liberation;
 };
