@@ -413,10 +413,7 @@ def main():
     try:
         runtime = os.path.join(dossier, "run")
         os.makedirs(runtime, mode=0o700)
-        # The session's own services (the bus, the speech server) in one locale whatever the
-        # caller's: Orca and the program are given the French one themselves (environnement()).
-        appelant = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANGUAGE"}
-        environnement = dict(appelant, LANG="C.UTF-8", DISPLAY=demarrer_x(processus), XDG_RUNTIME_DIR=runtime,
+        environnement = dict(os.environ, DISPLAY=demarrer_x(processus), XDG_RUNTIME_DIR=runtime,
                              XDG_CONFIG_HOME=os.path.join(dossier, "config"),
                              XDG_DATA_HOME=os.path.join(dossier, "data"),
                              XDG_CACHE_HOME=os.path.join(dossier, "cache"),
