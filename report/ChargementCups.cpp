@@ -47,7 +47,7 @@ public:
     {
         return Issue::BibliothequeAbsente;
     }
-    Issue envoyerPage(const QByteArray &, const Attente &, bool &) override { return Issue::BibliothequeAbsente; }
+    Issue envoyerPage(const Page &, const Attente &, bool &) override { return Issue::BibliothequeAbsente; }
     Issue lireSort(Sort &, const Attente &) override { return Issue::BibliothequeAbsente; }
     void annuler(const Attente &) override {}
 };

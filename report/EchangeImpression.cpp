@@ -68,7 +68,7 @@ struct EchangeImpression::Partage
     std::mutex verrou;
     std::condition_variable signal;
     std::atomic_bool abandon{false};
-    std::optional<QByteArray> page;
+    std::optional<ServiceImpression::Page> page;
     bool ferme = false; // the exchange object is gone: nothing more is posted to it
     bool fini = false;  // the worker has ended
     EchangeImpression *echange = nullptr;
@@ -99,7 +99,7 @@ struct EchangeImpression::Partage
     }
 
     // The page, or nothing when the interface gave up.
-    std::optional<QByteArray> attendrePage()
+    std::optional<ServiceImpression::Page> attendrePage()
     {
         std::unique_lock garde(verrou);
         signal.wait(garde, [this] { return page.has_value() || abandon; });
@@ -137,7 +137,7 @@ void EchangeImpression::Partage::travailler(const QString &titre)
         if (const Issue issue = service->ouvrirTravail(imprimante, titre, creation); issue != Issue::Ok)
             return finir(EchecDeRequete(issue, imprimante.nom, false));
         travailOuvert = true;
-        const std::optional<QByteArray> contenu = attendrePage();
+        const std::optional<ServiceImpression::Page> contenu = attendrePage();
         if (!contenu)
             return annuler();
 
@@ -234,7 +234,7 @@ void EchangeImpression::demarrer()
     }
 }
 
-void EchangeImpression::donnerPage(const QByteArray &page)
+void EchangeImpression::donnerPage(const ServiceImpression::Page &page)
 {
     {
         const std::lock_guard garde(m_partage->verrou);

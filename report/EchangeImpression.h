@@ -47,8 +47,8 @@ public:
     ~EchangeImpression() override;
 
     void demarrer();
-    // The page, once imprimanteTrouvee() has said on what paper to make it.
-    void donnerPage(const QByteArray &page);
+    // The page, once imprimanteTrouvee() has said on what paper, and in which form, to make it.
+    void donnerPage(const ServiceImpression::Page &page);
     // No page will come: the job is cancelled and nothing more is signalled.
     void renoncer();
     // The same when the program ends, waiting kDelaiFermetureMs at the most for the

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QPicture>
 #include <QSizeF>
 #include <QString>
 
@@ -40,6 +42,20 @@ public:
         bool accepte = true;    // it accepts jobs
         bool arretee = false;   // stopped: jobs wait in its queue
         bool sourceAuto = false; // it takes "automatic" as paper source
+        // The print system paints the page on the printer itself (the Windows spooler): it
+        // takes the page's drawing rather than a PDF document.
+        bool peintLaPage = false;
+    };
+
+    // The page of one print, made for the printer found: a PDF document, or, for a print
+    // system that paints the page itself, the drawing of each sheet.
+    struct Page
+    {
+        QByteArray pdf;
+        // What was painted on each sheet, recorded at `resolution` device pixels per inch
+        // with the sheet's corner at the origin: the same drawing the PDF is made of.
+        QList<QPicture> feuilles;
+        int resolution = 0;
     };
 
     // What became of a job once its page was sent.
@@ -65,15 +81,20 @@ public:
     // Opens the job named `titre` on `imprimante`: one copy, portrait, one-sided, the printer's
     // paper, automatic paper source where it has one, no scaling.
     virtual Issue ouvrirTravail(const Imprimante &imprimante, const QString &titre, const Attente &attente) = 0;
-    // Sends the page (a PDF document) as the job's only document and waits for the print
-    // system's word on it. `pageEntiere` is set once every byte has left this process: an
+    // Sends the page as the job's only document and waits for the print system's word on it. `pageEntiere` is set once every byte has left this process: an
     // answer that does not come after that leaves the page's fate unknown.
-    virtual Issue envoyerPage(const QByteArray &pdf, const Attente &attente, bool &pageEntiere) = 0;
+    virtual Issue envoyerPage(const Page &page, const Attente &attente, bool &pageEntiere) = 0;
     // What became of the job once its page was accepted.
     virtual Issue lireSort(Sort &sort, const Attente &attente) = 0;
     // Cancels the job opened, if any; no answer is awaited beyond the deadline.
     virtual void annuler(const Attente &attente) = 0;
 };
+
+class QPainter;
+
+// Paints one recorded sheet of `page` on the painter's device, the sheet's corner at the
+// device's origin, whatever the device's resolution.
+void PeindreFeuille(QPainter &p, const ServiceImpression::Page &page, qsizetype feuille);
 
 // The print system of this platform, one object a print.
 std::unique_ptr<ServiceImpression> CreerServiceImpression();

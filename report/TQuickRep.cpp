@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <new>
 
 namespace {
@@ -72,7 +73,7 @@ void TQuickRep::Print()
     connect(m_echange, &EchangeImpression::imprimanteTrouvee, this,
             [this, impression](const ServiceImpression::Imprimante &imprimante) {
                 if (impression == m_impression && m_producing)
-                    commencerLaPage(imprimante.papierMm);
+                    commencerLaPage(imprimante);
             });
     connect(m_echange, &EchangeImpression::termine, this, [this, impression](const FinImpression &fin) {
         if (impression == m_impression)
@@ -92,7 +93,7 @@ void TQuickRep::Print()
 
 // These steps run from the event loop, where nothing stops an error: each ends the print with
 // it, so that the report never stays producing.
-void TQuickRep::commencerLaPage(QSizeF papierMm)
+void TQuickRep::commencerLaPage(const ServiceImpression::Imprimante &imprimante)
 {
     try {
         bool moreData = true;
@@ -106,17 +107,20 @@ void TQuickRep::commencerLaPage(QSizeF papierMm)
     }
     // The windows' pending events are dispatched before the band is drawn: they repaint and
     // take input; a print asked for meanwhile starts nothing.
-    QTimer::singleShot(0, this, [this, impression = m_impression, papierMm] {
+    QTimer::singleShot(0, this, [this, impression = m_impression, imprimante] {
         if (impression == m_impression && m_producing)
-            finirLaPage(papierMm);
+            finirLaPage(imprimante);
     });
 }
 
-void TQuickRep::finirLaPage(QSizeF papierMm)
+void TQuickRep::finirLaPage(const ServiceImpression::Imprimante &imprimante)
 {
-    QByteArray page;
+    ServiceImpression::Page page;
     try {
-        page = dessinerPage(papierMm);
+        if (imprimante.peintLaPage)
+            page = enregistrerPage(imprimante.papierMm);
+        else
+            page.pdf = dessinerPage(imprimante.papierMm);
     } catch (...) {
         return echouer(std::current_exception());
     }
@@ -164,6 +168,19 @@ QByteArray TQuickRep::PagePdf(QSizeF papierMm)
     return dessinerPage(papierMm);
 }
 
+ServiceImpression::Page TQuickRep::PageEnregistree(QSizeF papierMm)
+{
+    if (m_producing)
+        return {};
+    m_producing = true;
+    const auto finDeProduction = qScopeGuard([this] { m_producing = false; });
+    bool moreData = true;
+    needData(moreData);
+    if (!moreData)
+        return {};
+    return enregistrerPage(papierMm);
+}
+
 bool TQuickRep::EnregistrerPdf(const QString &chemin, QString *erreur)
 {
     const QByteArray page = PagePdf();
@@ -175,25 +192,119 @@ bool TQuickRep::EnregistrerPdf(const QString &chemin, QString *erreur)
     return !raison;
 }
 
+QPageSize TQuickRep::papier(QSizeF papierMm) const
+{
+    return papierMm.isValid() ? QPageSize(papierMm, QPageSize::Millimeter) : QPageSize(m_paperSize);
+}
+
+namespace {
+
+// Ends the painting of a page; when the painting itself failed (no memory), the painter, its
+// device and what the device writes to are left behind: Qt's painter ends its engine again
+// when it is destroyed, and an engine short of memory throws again there, out of a destructor,
+// which would end the program.
+template <class... Objets>
+void FinirOuLaisser(const std::function<void()> &peindre, QPainter &p, std::unique_ptr<Objets> &...objets)
+{
+    try {
+        peindre();
+        p.end();
+    } catch (...) {
+        if (p.isActive())
+            (static_cast<void>(objets.release()), ...);
+        throw;
+    }
+}
+
+} // namespace
+
 QByteArray TQuickRep::dessinerPage(QSizeF papierMm)
 {
-    const QPageSize papier = papierMm.isValid() ? QPageSize(papierMm, QPageSize::Millimeter) : QPageSize(m_paperSize);
-    bool moreData = true;
-    QBuffer tampon;
-    tampon.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&tampon);
-    pdf.setResolution(kResolutionPage);
-    pdf.setTitle(m_reportTitle);
+    const QPageSize feuille = papier(papierMm);
+    auto tampon = std::make_unique<QBuffer>();
+    tampon->open(QIODevice::WriteOnly);
+    auto pdf = std::make_unique<QPdfWriter>(tampon.get());
+    pdf->setResolution(kResolutionPage);
+    pdf->setTitle(m_reportTitle);
     // No margins: the device's origin is the sheet's corner, where the layout is measured from.
-    pdf.setPageLayout(QPageLayout(papier, m_orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-    QPainter p;
-    if (!p.begin(&pdf))
+    pdf->setPageLayout(QPageLayout(feuille, m_orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(pdf.get()))
         throw EPrinter("La page du rapport n'a pas pu être produite");
+    QPdfWriter *ecrivain = pdf.get();
+    FinirOuLaisser([&] { peindreBandes(*p, feuille, [ecrivain] { ecrivain->newPage(); }); }, *p, p, pdf, tampon);
+    tampon->close();
+    return tampon->data();
+}
+
+namespace {
+
+// A sheet's drawing as it is recorded: a picture that measures as the sheet at the page's
+// resolution, so that the fonts and the items' boxes are laid out as they are on the PDF page.
+class FeuilleEnregistree : public QPicture
+{
+public:
+    FeuilleEnregistree(const QSizeF &mm, int resolution)
+        : m_mm(mm)
+        , m_resolution(resolution)
+    {
+        setBoundingRect(QRect(0, 0, qRound(mm.width() / 25.4 * resolution), qRound(mm.height() / 25.4 * resolution)));
+    }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_resolution;
+        case PdmWidthMM: return qRound(m_mm.width());
+        case PdmHeightMM: return qRound(m_mm.height());
+        default: return QPicture::metric(m);
+        }
+    }
+
+private:
+    QSizeF m_mm;
+    int m_resolution;
+};
+
+} // namespace
+
+ServiceImpression::Page TQuickRep::enregistrerPage(QSizeF papierMm)
+{
+    const QPageSize feuille = papier(papierMm);
+    QSizeF mm = feuille.size(QPageSize::Millimeter);
+    if (m_orientation == QPageLayout::Landscape)
+        mm.transpose();
+    ServiceImpression::Page page;
+    page.resolution = kResolutionPage;
+    auto courante = std::make_unique<FeuilleEnregistree>(mm, kResolutionPage);
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(courante.get()))
+        throw EPrinter("La page du rapport n'a pas pu être produite");
+    FinirOuLaisser([&] {
+        peindreBandes(*p, feuille, [&] {
+            p->end();
+            page.feuilles.append(*courante);
+            courante = std::make_unique<FeuilleEnregistree>(mm, kResolutionPage);
+            if (!p->begin(courante.get()))
+                throw EPrinter("La page du rapport n'a pas pu être produite");
+        });
+    }, *p, p, courante);
+    page.feuilles.append(*courante);
+    return page;
+}
+
+void TQuickRep::peindreBandes(QPainter &p, const QPageSize &feuille, const std::function<void()> &nouvelleFeuille)
+{
+    bool moreData = true;
     // Positions are converted to device pixels rather than scaling the painter, which
     // would scale the fonts' point sizes too.
-    const double scale = pdf.resolution() / TQRPrintable::kDixiemesParPouce;
+    const double scale = kResolutionPage / TQRPrintable::kDixiemesParPouce;
     const double hautDePage = m_margins.top();
-    const double basDePage = papier.size(QPageSize::Millimeter).height() * 10 - m_margins.bottom();
+    const double basDePage = feuille.size(QPageSize::Millimeter).height() * 10 - m_margins.bottom();
     bool pageCommencee = false;
     double y = hautDePage;
     while (moreData) {
@@ -204,7 +315,7 @@ QByteArray TQuickRep::dessinerPage(QSizeF papierMm)
             if (!pageCommencee) {
                 pageCommencee = true;
             } else if (band->Height() > basDePage - y && tiendraitSurPageVide) {
-                pdf.newPage();
+                nouvelleFeuille();
                 y = hautDePage;
             }
             p.save();
@@ -216,7 +327,4 @@ QByteArray TQuickRep::dessinerPage(QSizeF papierMm)
         moreData = false;
         needData(moreData);
     }
-    p.end();
-    tampon.close();
-    return tampon.data();
 }

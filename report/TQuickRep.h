@@ -60,6 +60,9 @@ public:
     // report's own paper by default): the same data requests and the same drawing as a print.
     // Empty while a print is being produced.
     QByteArray PagePdf(QSizeF papierMm = {});
+    // The same page recorded sheet by sheet (PeindreFeuille plays it), as a print system that
+    // paints the page itself is given it. Empty while a print is being produced.
+    ServiceImpression::Page PageEnregistree(QSizeF papierMm = {});
     // Writes PagePdf() to `chemin` whole or not at all (EcrireSurement). False, with the
     // reason in French in `erreur`, on failure.
     bool EnregistrerPdf(const QString &chemin, QString *erreur);
@@ -70,10 +73,16 @@ signals:
 
 private:
     void needData(bool &moreData);
+    QPageSize papier(QSizeF papierMm) const;
     // The band and the data request after it, onto a PDF page of that paper.
     QByteArray dessinerPage(QSizeF papierMm);
-    void commencerLaPage(QSizeF papierMm);
-    void finirLaPage(QSizeF papierMm);
+    // The same drawing recorded sheet by sheet, for a print system that paints it itself.
+    ServiceImpression::Page enregistrerPage(QSizeF papierMm);
+    // The bands and their data requests, from the top margin down; `nouvelleFeuille` is called
+    // before a band that does not fit on what is left of the sheet.
+    void peindreBandes(QPainter &p, const QPageSize &feuille, const std::function<void()> &nouvelleFeuille);
+    void commencerLaPage(const ServiceImpression::Imprimante &imprimante);
+    void finirLaPage(const ServiceImpression::Imprimante &imprimante);
     void echouer(std::exception_ptr erreur);
     void terminer(const FinImpression &fin);
 

@@ -147,7 +147,7 @@ public:
         return m_travail > 0 ? Issue::Ok : Issue::Refus;
     }
 
-    Issue envoyerPage(const QByteArray &pdf, const Attente &attente, bool &pageEntiere) override
+    Issue envoyerPage(const Page &page, const Attente &attente, bool &pageEntiere) override
     {
         pageEntiere = false;
         if (const Issue issue = connecter(attente); issue != Issue::Ok)
@@ -157,7 +157,7 @@ public:
             = cupsStartDocument(m_http.get(), m_nom.constData(), m_travail, nullptr, CUPS_FORMAT_PDF, 1);
         if (debut != HTTP_STATUS_CONTINUE)
             return sansReponse(attente);
-        const http_status_t ecrit = cupsWriteRequestData(m_http.get(), pdf.constData(), size_t(pdf.size()));
+        const http_status_t ecrit = cupsWriteRequestData(m_http.get(), page.pdf.constData(), size_t(page.pdf.size()));
         // The last, empty chunk ends the document.
         pageEntiere = ecrit == HTTP_STATUS_CONTINUE && httpWrite2(m_http.get(), "", 0) >= 0;
         // A server that cannot take the document may answer before its end and stop reading:

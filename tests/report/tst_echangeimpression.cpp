@@ -75,12 +75,12 @@ public:
         m_journal->noter(QStringLiteral("ouvrir ") + titre);
         return jouer(m_scenario.ouverture, attente);
     }
-    Issue envoyerPage(const QByteArray &pdf, const Attente &attente, bool &pageEntiere) override
+    Issue envoyerPage(const Page &page, const Attente &attente, bool &pageEntiere) override
     {
         m_journal->noter(QStringLiteral("envoyer"));
         {
             const std::lock_guard garde(m_journal->verrou);
-            m_journal->page = pdf;
+            m_journal->page = page.pdf;
         }
         pageEntiere = m_scenario.envoiEntier;
         return jouer(m_scenario.envoi, attente);
@@ -140,7 +140,7 @@ FinImpression tst_EchangeImpression::imprimer(const Scenario &scenario, std::sha
     RemplacerServiceImpression([scenario, journal] { return std::make_unique<ServiceEssai>(scenario, journal); });
     EchangeImpression echange(QStringLiteral(" Aperçu avant impression"), delaiMs);
     QObject::connect(&echange, &EchangeImpression::imprimanteTrouvee, &echange,
-                     [&echange] { echange.donnerPage(QByteArrayLiteral("%PDF")); });
+                     [&echange] { echange.donnerPage({QByteArrayLiteral("%PDF")}); });
     QSignalSpy fins(&echange, &EchangeImpression::termine);
     echange.demarrer();
     if (!fins.wait(10000) || fins.size() != 1)

@@ -9,6 +9,7 @@
 #include "Impression.h"
 #include "Korvelin.h"
 #include "Principal.h"
+#include "ServiceImpression.h"
 #include "TBarSeries.h"
 #include "TChart.h"
 #include "TFlatEdit.h"
@@ -22,7 +23,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -77,6 +81,8 @@ private slots:
     void nomTropLongCoupe();
     void graphiqueVectorielCopieDuGraphiqueCache();
     void imagesALaResolutionDeLImprimante();
+    void pageEnregistreeCommeLaPagePdf_data();
+    void pageEnregistreeCommeLaPagePdf();
     void deuxImpressionsDonnentLaMemePage();
     void nonNImprimeRien();
     void pagePerimeeRevalidee_data();
@@ -346,6 +352,65 @@ void tst_Impression::imagesALaResolutionDeLImprimante()
         QVERIFY2(image.ppiX >= kPpiMinimal && image.ppiY >= kPpiMinimal, qPrintable(quoi));
         QVERIFY2(qAbs(image.largeurMm() - attendu.largeurMm) < 0.1, qPrintable(quoi));
         QVERIFY2(qAbs(image.hauteurMm() - attendu.hauteurMm) < 0.1, qPrintable(quoi));
+    }
+}
+
+void tst_Impression::pageEnregistreeCommeLaPagePdf_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("printer at 600 dpi") << 600;
+    QTest::newRow("printer at 300 dpi") << 300;
+    QTest::newRow("the page's own resolution") << 1200;
+}
+
+void tst_Impression::pageEnregistreeCommeLaPagePdf()
+{
+    // A print system that paints the page itself is given the page's recorded drawing: played
+    // on a device of the printer's resolution, it is the PDF page, word for word at the same
+    // places, with the same pictures at the same size.
+    QFETCH(int, resolution);
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString cheminPdf = dossier.filePath(QStringLiteral("page.pdf"));
+    const QString cheminJoue = dossier.filePath(QStringLiteral("jouee.pdf"));
+    {
+        QFile fichier(cheminPdf);
+        QVERIFY(fichier.open(QIODevice::WriteOnly));
+        fichier.write(QuickReportImage->PagePdf());
+    }
+    const ServiceImpression::Page page = QuickReportImage->PageEnregistree();
+    QCOMPARE(page.feuilles.size(), 1);
+    QVERIFY(page.pdf.isEmpty());
+    {
+        QPdfWriter sortie(cheminJoue);
+        sortie.setResolution(resolution);
+        sortie.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
+                                         QPageLayout::Millimeter));
+        QPainter p(&sortie);
+        PeindreFeuille(p, page, 0);
+    }
+    const QList<MotPdf> attendus = MotsPdf(cheminPdf), joues = MotsPdf(cheminJoue);
+    QVERIFY(attendus.size() > 50);
+    // Word for word, each within a hundredth of a millimetre of its place; the reading order
+    // of words on one line may differ by such a hundredth.
+    QList<MotPdf> restants = joues;
+    for (const MotPdf &a : attendus) {
+        const auto trouve = std::find_if(restants.begin(), restants.end(), [&a](const MotPdf &j) {
+            return j.texte == a.texte && qAbs(j.xMinMm - a.xMinMm) < 0.02 && qAbs(j.yMinMm - a.yMinMm) < 0.02
+                && qAbs(j.xMaxMm - a.xMaxMm) < 0.02 && qAbs(j.yMaxMm - a.yMaxMm) < 0.02;
+        });
+        QVERIFY2(trouve != restants.end(), qPrintable(QStringLiteral("\"%1\" at %2, %3 mm not played there")
+                                                          .arg(a.texte).arg(a.xMinMm).arg(a.yMinMm)));
+        restants.erase(trouve);
+    }
+    QVERIFY2(restants.isEmpty(), qPrintable(QStringLiteral("played in excess: %1").arg(Textes(restants).join(u' '))));
+    const QList<ImagePdf> imagesAttendues = ImagesPdf(cheminPdf), imagesJouees = ImagesPdf(cheminJoue);
+    QCOMPARE(imagesJouees.size(), imagesAttendues.size());
+    for (qsizetype i = 0; i < imagesAttendues.size(); ++i) {
+        QCOMPARE(imagesJouees.at(i).largeur, imagesAttendues.at(i).largeur);
+        QCOMPARE(imagesJouees.at(i).hauteur, imagesAttendues.at(i).hauteur);
+        QVERIFY(qAbs(imagesJouees.at(i).largeurMm() - imagesAttendues.at(i).largeurMm()) < 0.05);
+        QVERIFY(qAbs(imagesJouees.at(i).hauteurMm() - imagesAttendues.at(i).hauteurMm()) < 0.05);
     }
 }
 

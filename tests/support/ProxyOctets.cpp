@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+// Some glibc 2.36 builds declare these without C linkage for C++.
+extern "C" {
 #include <sys/pidfd.h>
+}
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
