@@ -140,7 +140,11 @@ FinImpression tst_EchangeImpression::imprimer(const Scenario &scenario, std::sha
     RemplacerServiceImpression([scenario, journal] { return std::make_unique<ServiceEssai>(scenario, journal); });
     EchangeImpression echange(QStringLiteral(" Aperçu avant impression"), delaiMs);
     QObject::connect(&echange, &EchangeImpression::imprimanteTrouvee, &echange,
-                     [&echange] { echange.donnerPage({.pdf = QByteArrayLiteral("%PDF")}); });
+                     [&echange] {
+                         ServiceImpression::Page page;
+                         page.pdf = QByteArrayLiteral("%PDF");
+                         echange.donnerPage(page);
+                     });
     QSignalSpy fins(&echange, &EchangeImpression::termine);
     echange.demarrer();
     if (!fins.wait(10000) || fins.size() != 1)
