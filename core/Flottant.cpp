@@ -119,9 +119,9 @@ const Quad kLn2[3] = {Quad(0xB17217F7D1CF79ABp-64L) + Quad(0xC9E3B39p-92L),
 
 // Terms of the series, with the relative size of what they leave out: to r^n for e^r,
 // |r| <= 0.0109, and n terms to s^(2n-1) for 2 atanh s, |s| <= 0.0056; the precise ones for
-// Quad2, and those that fill the tables, for |r| <= 0.35 and |s| <= 0.172.
+// Quad2, and those that fill the tables, for |r| <= 0.35 and |s| <= 1/89.
 constexpr int kTermesExp = 12, kTermesExpPrecis = 22, kTermesExpTable = 39; // 2^-117, 2^-224, 2^-220
-constexpr int kTermesLn = 8, kTermesLnPrecis = 15, kTermesLnTable = 42;     // 2^-123, 2^-229, 2^-221
+constexpr int kTermesLn = 8, kTermesLnPrecis = 15, kTermesLnTable = 17;     // 2^-123, 2^-229, 2^-220
 // The quad series sum their smallest terms, from r^7 and s^9 on (below 2^-57 and 2^-66 of the
 // sum), in extended precision: a relative error of 2^-63 there stays under 2^-120 of the sum.
 constexpr int kQueueExp = 7, kQueueLn = 4;
@@ -198,10 +198,18 @@ const Tables &LesTables()
             t.factoriellesEtendues[n] = static_cast<Etendu>(t.factorielles[n].haut);
         for (int n = 0; n < kTermesLn; ++n)
             t.impairsEtendus[n] = static_cast<Etendu>(t.impairs[n].haut);
-        for (int j = kPuissancesMin; j <= kPuissancesMax; ++j)
-            t.puissances[j - kPuissancesMin] = SerieExp(t, (Quad2(kLn2[0]) + Quad2(kLn2[1], kLn2[2])) * Quad2(Quad(j) / 32), kTermesExpTable);
-        for (int j = kLnMin; j <= kLnMax; ++j)
-            t.logarithmes[j - kLnMin] = SerieLn(t, Quad2(Quad(j) - 64) / Quad(j + 64), kTermesLnTable);
+        // 2^(j/32) from 2^(-1/2) by steps of 2^(1/32); ln(j/64) from ln 1 by steps of
+        // ln(j / (j - 1)) = 2 atanh(1 / (2j - 1)). Some 30 steps lose under 2^-215.
+        const Quad2 ln2 = Quad2(kLn2[0]) + Quad2(kLn2[1], kLn2[2]);
+        const Quad2 pas = SerieExp(t, ln2 / 32, kTermesExpTable);
+        t.puissances[0] = SerieExp(t, ln2 * Quad2(Quad(kPuissancesMin) / 32), kTermesExpTable);
+        for (int j = kPuissancesMin + 1; j <= kPuissancesMax; ++j)
+            t.puissances[j - kPuissancesMin] = t.puissances[j - 1 - kPuissancesMin] * pas;
+        const auto lnRapport = [&t](int j) { return SerieLn(t, Quad2(1) / Quad(2 * j - 1), kTermesLnTable); };
+        for (int j = 65; j <= kLnMax; ++j)
+            t.logarithmes[j - kLnMin] = t.logarithmes[j - 1 - kLnMin] + lnRapport(j);
+        for (int j = 63; j >= kLnMin; --j)
+            t.logarithmes[j - kLnMin] = t.logarithmes[j + 1 - kLnMin] + -lnRapport(j + 1);
         return t;
     }();
     return tables;
