@@ -11,6 +11,7 @@
 // cross-built for Windows as it stands.
 #include "CalculQT.h"
 #include "Chiffres.h"
+#include "Erreurs.h"
 #include "Flottant.h"
 
 #include <cstdint>
@@ -56,19 +57,26 @@ void Domaine(int pasQT)
     }
 }
 
-// Arguments over the whole range and near 1 for Ln, over the finite range and near 0 for Exp;
-// mt19937_64's sequence is the same with every standard library.
+// Arguments over the whole range and near 1 for Ln, from -11400 to 11357 (denormal results and
+// overflows included) and near 0 for Exp; mt19937_64's sequence is the same with every standard
+// library.
 void Hasard(long n)
 {
     std::mt19937_64 g(20240521);
     for (long i = 0; i < n; ++i) {
         const auto mantisse = static_cast<Etendu>(g() | (std::uint64_t(1) << 63U));
-        const int exposant = static_cast<int>(g() % 32700) - 16350;
-        const Etendu x = i % 2 == 0 ? std::ldexp(mantisse, exposant - 63)
-                                    : 1 + std::ldexp(mantisse, -64 - static_cast<int>(g() % 64));
-        const Etendu y = i % 2 == 0 ? std::ldexp(mantisse, -63) * static_cast<Etendu>(static_cast<int>(g() % 22700) - 11350)
-                                    : std::ldexp(mantisse, -64 - static_cast<int>(g() % 64));
-        std::printf("%s %s %s %s\n", Bits(x).c_str(), Bits(Ln(x)).c_str(), Bits(y).c_str(), Bits(Exp(y)).c_str());
+        const int exposant = static_cast<int>(g() % 32765) - 16445;
+        const int decalage = static_cast<int>(g() % 64);
+        const Etendu x = i % 2 == 0 ? std::ldexp(mantisse, exposant - 63) : 1 + std::ldexp(mantisse, -64 - decalage);
+        const Etendu y = i % 2 == 0 ? -11400 + 22757 * std::ldexp(static_cast<Etendu>(g()), -64)
+                                    : std::ldexp(mantisse, -64 - decalage);
+        std::string exp;
+        try {
+            exp = Bits(Exp(y));
+        } catch (const EOverflow &) {
+            exp = "EOverflow";
+        }
+        std::printf("%s %s %s %s\n", Bits(x).c_str(), Bits(Ln(x)).c_str(), Bits(y).c_str(), exp.c_str());
     }
 }
 
