@@ -113,7 +113,7 @@ Quad2 operator/(Quad2 a, Quad b)
 
 // ln 2 in three parts: the first of 92 bits, so that its product by a whole number below 2^21
 // is exact; the three together good to 2^-269.
-const Quad kLn2[3] = {Quad(0xB17217F7D1CF79ABp-64L) + Quad(0xC9E3B39p-92L),
+constexpr Quad kLn2[3] = {Quad(0xB17217F7D1CF79ABp-64L) + Quad(0xC9E3B39p-92L),
                       Quad(0x803F2F6AF40F3432p-156L) + Quad(0xCE5316C5B141p-205L),
                       Quad(0xA2EB71755F457CF7p-269L)};
 
@@ -298,7 +298,8 @@ Etendu Exp(Etendu x)
     if (x < kZero)
         return 0;
     // x = (k/32) ln 2 + r, |r| <= 0.0109, k = 32 q + j: e^x = 2^q 2^(j/32) e^r. The product of
-    // k (below 2^20) by ln2[0] is exact, and so is x minus its 32nd, a multiple of 2^-97 below 2^-6.
+    // k (below 2^20) by ln2[0] is exact, and so is r0 = x - k ln2[0] / 32, a multiple of 2^-97
+    // below 2^-6.
     const int k = static_cast<int>(std::lround(x * 46.166241308446828784L)); // 32 / ln 2
     const int j = ((k - kPuissancesMin) & 31) + kPuissancesMin;
     const int q = (k - j) / 32;
