@@ -13,10 +13,12 @@ Etendu Diviser(Etendu a, Etendu b);
 // Square root; EInvalidOp for a negative argument.
 Etendu Racine(Etendu x);
 
-// Natural logarithm; EZeroDivide for 0, EInvalidOp for a negative argument.
+// Natural logarithm, correctly rounded (the same bits on every system); EZeroDivide for 0,
+// EInvalidOp for a negative argument.
 Etendu Ln(Etendu x);
 
-// e^x; EOverflow past the extended range.
+// e^x, correctly rounded (the same bits on every system); EOverflow past the extended range,
+// a denormal or 0 below it.
 Etendu Exp(Etendu x);
 
 // The result itself: EOverflow for an infinity, EInvalidOp for a NaN.
