@@ -157,8 +157,14 @@ QString NomDuRapportPdf(const QString &nom, const QString &prenom, const QString
         if (!texte.trimmed().isEmpty())
             morceaux << texte.trimmed();
     QString fichier = morceaux.isEmpty() ? QStringLiteral("Rapport QTc") : morceaux.join(u' ');
+#ifdef Q_OS_WIN
+    // Nor can a Windows name hold a quote, <, >, |, ? or *: a file so named could not be written.
+    const QString interdits = QStringLiteral("/\\:\"<>|?*");
+#else
+    const QString interdits = QStringLiteral("/\\:");
+#endif
     for (QChar &c : fichier)
-        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+        if (interdits.contains(c) || c.category() == QChar::Other_Control)
             c = u'-';
     return fichier + QStringLiteral(".pdf");
 }

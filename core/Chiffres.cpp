@@ -19,6 +19,9 @@
 namespace {
 
 // Adds one to the last digit, carrying leftwards; returns false on a carry out of the first.
+// The callers then make the digits a lone 1 with assign(1, '1'), not = "1": assigning a
+// one-character literal to a std::string makes GCC 12 at -O3 warn of an overlapping memcpy of
+// absurd size (-Wrestrict, a false positive: GCC bug 105329).
 bool Incrementer(std::string &chiffres)
 {
     for (std::size_t i = chiffres.size(); i-- > 0;) {
@@ -123,7 +126,7 @@ Decimal QuinzeChiffres(Etendu x)
     const bool arrondirAuDessus = d.chiffres[kGardes] >= '5';
     d.chiffres.resize(kGardes);
     if (arrondirAuDessus && !Incrementer(d.chiffres)) {
-        d.chiffres = "1";
+        d.chiffres.assign(1, '1');
         ++d.exposant;
     }
     RetirerZerosFinaux(d.chiffres);
@@ -178,7 +181,7 @@ std::string FormeMarque(Etendu x, const std::string &separateurDecimal,
     const bool arrondirAuDessus = gardes < 18 && d.chiffres[static_cast<std::size_t>(gardes)] >= '5';
     d.chiffres.resize(static_cast<std::size_t>(gardes));
     if (arrondirAuDessus && !Incrementer(d.chiffres)) {
-        d.chiffres = "1";
+        d.chiffres.assign(1, '1');
         ++d.exposant;
     }
     RetirerZerosFinaux(d.chiffres);
@@ -283,7 +286,7 @@ std::string ExposantQuiTient(const std::string &texte, const std::function<bool(
         std::string chiffres = f.chiffres.substr(0, gardes);
         int exposant = f.exposant;
         if (f.chiffres[gardes] >= '5' && !Incrementer(chiffres)) {
-            chiffres = "1";
+            chiffres.assign(1, '1');
             ++exposant;
         }
         RetirerZerosFinaux(chiffres);

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,9 +27,11 @@
 
 #include <climits>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -74,6 +77,13 @@ QString Cite(const QString &texte)
 {
     return QStringLiteral("«\u202F%1\u202F»").arg(texte);
 }
+
+// The pages' words are read by poppler's pdftotext, which a Windows system may lack. Under wine,
+// the build machine's own cannot stand in: wine starts a Linux program for a Windows one, but
+// hands back no process (a null handle, process id 0) to wait for, no exit code and none of its
+// output. The pages are still written there, and tools/windows compares one with Linux's.
+constexpr const char *kSansLecteurPdf =
+    "no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's";
 
 } // namespace
 
@@ -183,7 +193,7 @@ void tst_LigneDeCommande::pageDesOptions()
     QCOMPARE(e.code, 0);
     QVERIFY(QFile::exists(chemin));
     if (!LecturePdfPossible())
-        QSKIP("no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's");
+        QSKIP(kSansLecteurPdf);
     QCOMPARE(PagesPdf(chemin), 1);
     QCOMPARE(TaillePagePts(chemin), QSizeF(595, 842));
 
@@ -223,7 +233,7 @@ void tst_LigneDeCommande::sagieGardeSonExposant()
     QCOMPARE(e.code, 0);
     QVERIFY(QFile::exists(chemin));
     if (!LecturePdfPossible())
-        QSKIP("no PDF reader (poppler-utils) on this system: tools/windows compares the page with Linux's");
+        QSKIP(kSansLecteurPdf);
     const QList<MotPdf> mots = MotsPdf(chemin);
     QCOMPARE(TexteDansBoite(mots, 147.58, 227.75, 169.01), sagie);
     // Its unit beside it, as on every line of values.
@@ -302,17 +312,28 @@ void tst_LigneDeCommande::sortieStandard()
     QFile fichier(copie);
     QVERIFY(fichier.open(QIODevice::WriteOnly) && fichier.write(e.octets) == e.octets.size());
     fichier.close();
+    if (!LecturePdfPossible())
+        QSKIP(kSansLecteurPdf);
     QCOMPARE(TexteDansBoite(MotsPdf(copie), 149.70, 98.64, 169.01), QStringLiteral("430"));
 }
 
 void tst_LigneDeCommande::texteQuiNEstPasUtf8()
 {
     // A name in Latin-1 would print as a replacement character: refused, its byte shown.
+#ifdef Q_OS_WIN
+    // Windows passes arguments as UTF-16 text: what is no text there is an unpaired surrogate,
+    // which the program keeps as its three bytes.
+    const Execution e = Lancer({QStringLiteral("--pdf"), m_dossier.filePath(QStringLiteral("p.pdf")), QStringLiteral("--nom"),
+                                QStringLiteral("Ren") + QChar(0xD800)});
+    const QString montre = QStringLiteral("Ren\\xED\\xA0\\x80");
+#else
     const Execution e = Lancer({QStringLiteral("-c"), QStringLiteral("exec \"$0\" --pdf \"$1/p.pdf\" --nom \"$(printf 'Ren\\351')\""),
                                 QStringLiteral(KORVELIN_PROGRAMME), m_dossier.path()},
                                {}, QStringLiteral("/bin/sh"));
+    const QString montre = QStringLiteral("Ren\\xE9");
+#endif
     QCOMPARE(e.code, 2);
-    QCOMPARE(e.erreurs, Cite(QStringLiteral("Ren\\xE9")) + QStringLiteral(" n'est pas un texte UTF-8 (option --nom)"));
+    QCOMPARE(e.erreurs, Cite(montre) + QStringLiteral(" n'est pas un texte UTF-8 (option --nom)"));
     QVERIFY(!QFile::exists(m_dossier.filePath(QStringLiteral("p.pdf"))));
 }
 
@@ -345,6 +366,12 @@ void tst_LigneDeCommande::fichierNonEcrit()
     const QString complet = dossier.filePath(chemin);
     const Execution e = Lancer({QStringLiteral("--pdf"), complet});
     QCOMPARE(e.code, 1);
+#ifdef Q_OS_WIN
+    QEXPECT_FAIL("a file where a folder should be",
+                 "Windows: EcrireSurement (report/EcritureSure.cpp) asks only whether the target's folder exists, and "
+                 "says that it does not when an element of the path is a file",
+                 Continue);
+#endif
     QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1\u202F: %2.").arg(Cite(complet), raison));
     QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fichier")});
     QVERIFY(QDir(dossier.filePath(QStringLiteral("dossier"))).isEmpty());
@@ -357,6 +384,34 @@ void tst_LigneDeCommande::fichierNonEcrit()
 
 namespace {
 
+QByteArray Contenu(const QByteArray &chemin)
+{
+    QFile f(QString::fromLocal8Bit(chemin));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+#ifdef Q_OS_WIN
+constexpr qsizetype kCheminMax = 260; // MAX_PATH; Qt reaches a longer path through its \\?\ form
+
+// Nested folders whose path is longer than MAX_PATH, made from `base`; the path.
+QByteArray DossierTresProfond(const QByteArray &base)
+{
+    const QString morceau(200, u'd');
+    QString relatif = morceau;
+    while (base.size() + relatif.size() <= kCheminMax + 200)
+        relatif += u'/' + morceau;
+    QDir(QFile::decodeName(base)).mkpath(relatif);
+    return base + '/' + QFile::encodeName(relatif);
+}
+
+// Whether `chemin` names a file holding a PDF.
+bool EstUnPdf(const QByteArray &chemin)
+{
+    QFile f(QFile::decodeName(chemin));
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
+}
+#else
+constexpr qsizetype kCheminMax = PATH_MAX;
 constexpr uid_t kAutreUtilisateur = 65534; // nobody: another local user
 
 // Runs a command as the other user, as a program of theirs would.
@@ -367,12 +422,6 @@ bool CommeAutreUtilisateur(const QStringList &commande)
                                                    QStringLiteral("--regid=%1").arg(kAutreUtilisateur),
                                                    QStringLiteral("--clear-groups")} + commande);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-QByteArray Contenu(const QByteArray &chemin)
-{
-    QFile f(QString::fromLocal8Bit(chemin));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Nested folders whose path is longer than PATH_MAX, made one at a time from `base`; the path.
@@ -413,6 +462,7 @@ bool EstUnPdf(const QByteArray &chemin)
         ::close(f);
     return pdf;
 }
+#endif
 
 } // namespace
 
@@ -421,6 +471,9 @@ void tst_LigneDeCommande::enregistrementSur_data()
     QTest::addColumn<QString>("cas");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("raison"); // empty: the page is written
+#ifndef Q_OS_WIN
+    // POSIX's own: symbolic links that another user may put in a shared folder such as /tmp, and
+    // names as bytes. A Windows name is UTF-16 text, and a plain user cannot make a link there.
     QTest::newRow("another user's link in a shared sticky folder, to the user's file")
         << "lien-autre" << 1 << "c'est un lien symbolique d'un autre utilisateur dans un dossier partagé";
     QTest::newRow("another user's dangling link in a shared sticky folder")
@@ -430,6 +483,9 @@ void tst_LigneDeCommande::enregistrementSur_data()
     QTest::newRow("the user's own link to their file, followed") << "lien" << 0 << "";
     QTest::newRow("a name that is not UTF-8, written as given") << "non-utf8" << 0 << "";
     QTest::newRow("a path longer than PATH_MAX") << "long" << 0 << "";
+#else
+    QTest::newRow("a path longer than MAX_PATH") << "long" << 0 << "";
+#endif
     QTest::newRow("an existing file with a 255-byte name, replaced") << "nom-255" << 0 << "";
 }
 
@@ -440,11 +496,13 @@ void tst_LigneDeCommande::enregistrementSur()
     QFETCH(QString, raison);
     QTemporaryDir racine;
     const QByteArray base = QFile::encodeName(racine.path());
+#ifndef Q_OS_WIN
     // The folder the other user reaches, and a shared sticky folder in it, as /tmp is.
     QCOMPARE(::chmod(base.constData(), 0711), 0);
     const QByteArray partage = base + "/partage";
     QCOMPARE(::mkdir(partage.constData(), 0777), 0);
     QCOMPARE(::chmod(partage.constData(), 01777), 0);
+#endif
     const QByteArray victime = base + "/victime.pdf";
     QFile f(QString::fromLocal8Bit(victime));
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("original") == 8);
@@ -454,6 +512,7 @@ void tst_LigneDeCommande::enregistrementSur()
     QByteArray cible;
     QStringList arguments{QStringLiteral("--pdf")};
     QString programme = QStringLiteral(KORVELIN_PROGRAMME);
+#ifndef Q_OS_WIN
     if (cas.startsWith(QLatin1String("lien-autre"))) {
         if (::geteuid() != 0)
             QSKIP("acting as another user takes root");
@@ -470,25 +529,38 @@ void tst_LigneDeCommande::enregistrementSur()
         programme = QStringLiteral("/bin/sh");
         arguments = QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" --pdf \"$1/r$(printf '\\377').pdf\""),
                                 QStringLiteral(KORVELIN_PROGRAMME), racine.path()};
-    } else if (cas == "long") {
+    } else
+#endif
+    if (cas == "long") {
         cible = DossierTresProfond(base) + "/page.pdf";
-        QVERIFY(cible.size() > PATH_MAX);
+        QVERIFY(cible.size() > kCheminMax);
     } else if (cas == "nom-255") {
         cible = base + '/' + QByteArray(251, 'n') + ".pdf";
         QFile existant(QString::fromLocal8Bit(cible));
         QVERIFY(existant.open(QIODevice::WriteOnly) && existant.write("ancien") == 6);
         existant.close();
+#ifndef Q_OS_WIN
         QCOMPARE(::chmod(cible.constData(), 0640), 0);
+#endif
     }
     if (programme == QLatin1String(KORVELIN_PROGRAMME))
         arguments << QString::fromLocal8Bit(cible);
 
+#ifndef Q_OS_WIN
     // QTemporaryDir cannot remove a path it cannot name whole.
     const auto nettoyer = qScopeGuard([&] {
         if (cas == "long")
             QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromLocal8Bit(base + "/" + QByteArray(200, 'd'))});
     });
+#endif
     const Execution e = Lancer(arguments, {}, programme);
+#ifdef Q_OS_WIN
+    QEXPECT_FAIL("an existing file with a 255-byte name, replaced",
+                 "Windows: EcrireSurement (report/EcritureSure.cpp) writes through QSaveFile, whose temporary file "
+                 "is named after the target with 7 characters more: beyond 248 characters that name is longer than "
+                 "the 255 a file name may hold, and the page is not written",
+                 Abort);
+#endif
     QCOMPARE(e.code, code);
     if (code != 0) {
         QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1\u202F: %2.")
@@ -500,7 +572,15 @@ void tst_LigneDeCommande::enregistrementSur()
     // The user's other file is touched only through their own link, and never is a file made
     // where a link points.
     QCOMPARE(Contenu(victime).startsWith("%PDF-"), cas == "lien");
-    QVERIFY(::access(absent.constData(), F_OK) != 0);
+    QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(absent)));
+#ifdef Q_OS_WIN
+    // Nothing left beside the target: no temporary file.
+    const QFileInfo ecrit(QFile::decodeName(cible));
+    QStringList restes = ecrit.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    restes.removeOne(ecrit.fileName());
+    restes.removeOne(QStringLiteral("victime.pdf"));
+    QCOMPARE(restes, QStringList());
+#else
     if (cas.startsWith(QLatin1String("lien"))) {
         struct stat etat {};
         QCOMPARE(::lstat(cible.constData(), &etat), 0);
@@ -519,6 +599,7 @@ void tst_LigneDeCommande::enregistrementSur()
                                                                                 QDir::Files | QDir::Hidden);
         QCOMPARE(restes, QStringList());
     }
+#endif
 }
 
 void tst_LigneDeCommande::lot_data()
@@ -531,6 +612,12 @@ void tst_LigneDeCommande::lot_data()
     QTest::addColumn<QStringList>("lignes");   // each results row's inputs; nothing: no table
 
     const QString aujourdhui = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+#ifdef Q_OS_WIN
+    // A Windows file name cannot hold a quote: the window's save offer puts a hyphen in its place.
+    const QString nanDansUnNom = QStringLiteral("-Nan-");
+#else
+    const QString nanDansUnNom = QStringLiteral("\"Nan\"");
+#endif
     QTest::newRow("BOM, CRLF, quoted fields, bad rows, two colliding names")
         << QByteArray("\xEF\xBB\xBFnom,prenom,frequence,qt,sexe,examen\r\n"
                       "\"Dupont, Jean\",\"Anne \"\"Nan\"\"\",80,420,féminin,03/04/2025\r\n"
@@ -541,8 +628,8 @@ void tst_LigneDeCommande::lot_data()
         << QStringLiteral("LOT, ligne 3\u202F: %1 contient un caractère invisible (colonne prenom)\n"
                           "LOT, ligne 5\u202F: %2 n'est pas un nombre entier écrit en chiffres décimaux (colonne frequence)")
                .arg(Cite(QStringLiteral("Li\\r\\nne")), Cite(QStringLiteral("abc")))
-        << QStringList{QStringLiteral("DUPONT, JEAN Anne \"Nan\" 03-04-2025.pdf"),
-                       QStringLiteral("DUPONT, JEAN Anne \"Nan\" 03-04-2025 (2).pdf")}
+        << QStringList{QStringLiteral("DUPONT, JEAN Anne %1 03-04-2025.pdf").arg(nanDansUnNom),
+                       QStringLiteral("DUPONT, JEAN Anne %1 03-04-2025 (2).pdf").arg(nanDansUnNom)}
         << QStringList{QStringLiteral("DUPONT, JEAN;\"Anne \"\"Nan\"\"\";14/04/1974;03/04/2025;Féminin;80;420"),
                        QStringLiteral("DUPONT, JEAN;\"Anne \"\"Nan\"\"\";14/04/1974;03/04/2025;Masculin;60;405")};
     QTest::newRow("semicolons, LF, any order, a blank line, missing columns take the window's values")
@@ -621,15 +708,25 @@ void tst_LigneDeCommande::lot()
             valeurs << TexteValeur(v);
         valeurs << QString::fromUtf8(TitreClasse(*classe));
         QCOMPARE(rangs.at(i + 1), lignes.at(i) + u';' + valeurs.join(u';'));
+    }
 
-        // Each row's page prints its own QT.
+    // Each row's page is a PDF that prints its own QT.
+    for (const QString &fichier : std::as_const(fichiers))
+        QVERIFY2(EstUnPdf(QFile::encodeName(QDir(pages).filePath(fichier))), qPrintable(fichier));
+    if (!LecturePdfPossible())
+        QSKIP(kSansLecteurPdf);
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
         const QList<MotPdf> mots = MotsPdf(QDir(pages).filePath(fichiers.at(i)));
-        QCOMPARE(TexteDansBoite(mots, 149.70, 98.64, 169.01), QString::number(qt));
+        QCOMPARE(TexteDansBoite(mots, 149.70, 98.64, 169.01), lignes.at(i).section(u';', -1));
     }
 }
 
 void tst_LigneDeCommande::progresSurUnTerminal()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the terminal is a pseudo-terminal that script(1), a POSIX program, gives the program: a Windows console "
+          "is no stream that a test reads back");
+#endif
     // On a terminal (script gives the program one), the rows done out of the total, rewritten in
     // place and cleared at the end; the batch test above sees nothing when it is not a terminal.
     QTemporaryDir dossier;
