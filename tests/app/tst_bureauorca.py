@@ -319,11 +319,21 @@ class Session:
     def cas(self, nom, suite, motifs):
         touches(suite)
         self.ecoute.attendre_le_calme()
-        lignes = self.ecoute.depuis_la_marque()
-        self.noter(nom, lignes)
         fin = FIN in motifs
         motifs = [m for m in motifs if m is not FIN]
+        # A pause longer than the calm (a window that a loaded machine opens late) is not the end
+        # of what Orca says: what is missing is waited for, up to DELAI.
+        limite = time.monotonic() + DELAI
+        lignes = self.ecoute.depuis_la_marque()
         manque = trouver_dans_l_ordre(lignes, motifs)
+        while manque is not None and time.monotonic() < limite:
+            time.sleep(0.2)
+            lignes = self.ecoute.depuis_la_marque()
+            manque = trouver_dans_l_ordre(lignes, motifs)
+        if manque is None:
+            self.ecoute.attendre_le_calme(CALME * 2)
+            lignes = self.ecoute.depuis_la_marque()
+        self.noter(nom, lignes)
         self.ecoute.marquer()
         if fin:
             try:
