@@ -11,8 +11,11 @@
 
 #ifdef Q_OS_WIN
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -155,6 +158,11 @@ std::optional<QString> EcrireTout(int fd, QByteArrayView octets)
     return std::nullopt;
 }
 
+} // namespace
+#endif
+
+namespace {
+
 // A short name, so that it fits beside a target whose own name takes the file system's whole
 // NAME_MAX; hidden, as editors' temporary files are.
 QByteArray NomTemporaire()
@@ -167,8 +175,6 @@ QByteArray NomTemporaire()
 }
 
 } // namespace
-#endif
-
 
 QString RaisonSysteme(int erreur)
 {
@@ -196,21 +202,50 @@ QString RaisonSysteme(int erreur)
 
 #ifdef Q_OS_WIN
 // Windows has no symbolic links of other users' in shared folders to guard against, and its
-// names are UTF-16: the target is written through a temporary file in its folder, renamed over
-// it once complete.
+// names are UTF-16: the target is written through a temporary file in its folder, of a short
+// name of its own (so that a target name up to the system's limit can be written), and moved
+// over it once complete and on the disk.
 std::optional<QString> EcrireSurement(const QByteArray &chemin, QByteArrayView octets)
 {
     const QString nom = QString::fromUtf8(chemin);
     const QFileInfo cible(nom);
     if (cible.exists() && !cible.isFile())
         return cible.isDir() ? QStringLiteral("c'est un nom de dossier") : QStringLiteral("ce n'est pas un fichier ordinaire");
-    if (!cible.dir().exists())
+    const QString dossier = cible.absolutePath();
+    if (!QFileInfo(dossier).isDir()) {
+        // The nearest element of the path that exists says which: a file, or a missing folder.
+        for (QFileInfo element(dossier); !element.isRoot() && element.absoluteFilePath() != element.absolutePath();
+             element = QFileInfo(element.absolutePath())) {
+            if (element.exists())
+                return element.isDir() ? QStringLiteral("le dossier n'existe pas")
+                                       : QStringLiteral("un élément du chemin n'est pas un dossier");
+        }
         return QStringLiteral("le dossier n'existe pas");
-    QSaveFile fichier(nom);
-    if (!fichier.open(QIODevice::WriteOnly))
+    }
+    QString temporaire;
+    QFile fichier;
+    for (int essai = 0; essai < 100 && !fichier.isOpen(); ++essai) {
+        temporaire = dossier + u'/' + QString::fromLatin1(NomTemporaire());
+        fichier.setFileName(temporaire);
+        if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(temporaire))
+            return QStringLiteral("le fichier ne peut pas être écrit");
+    }
+    if (!fichier.isOpen())
         return QStringLiteral("le fichier ne peut pas être écrit");
-    if (fichier.write(octets.data(), octets.size()) != octets.size() || !fichier.commit())
+    auto effacer = qScopeGuard([&] {
+        fichier.close();
+        QFile::remove(temporaire);
+    });
+    if (fichier.write(octets.data(), octets.size()) != octets.size() || !fichier.flush()
+        || !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fichier.handle()))))
         return QStringLiteral("l'écriture a échoué");
+    fichier.close();
+    const std::wstring de = QDir::toNativeSeparators(temporaire).toStdWString();
+    const std::wstring vers = QDir::toNativeSeparators(cible.absoluteFilePath()).toStdWString();
+    if (!MoveFileExW(de.c_str(), vers.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return GetLastError() == ERROR_ACCESS_DENIED ? QStringLiteral("le fichier ne peut pas être écrit")
+                                                     : QStringLiteral("l'écriture a échoué");
+    effacer.dismiss();
     return std::nullopt;
 }
 #else

@@ -366,12 +366,6 @@ void tst_LigneDeCommande::fichierNonEcrit()
     const QString complet = dossier.filePath(chemin);
     const Execution e = Lancer({QStringLiteral("--pdf"), complet});
     QCOMPARE(e.code, 1);
-#ifdef Q_OS_WIN
-    QEXPECT_FAIL("a file where a folder should be",
-                 "Windows: EcrireSurement (report/EcritureSure.cpp) asks only whether the target's folder exists, and "
-                 "says that it does not when an element of the path is a file",
-                 Continue);
-#endif
     QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1\u202F: %2.").arg(Cite(complet), raison));
     QCOMPARE(QDir(dossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fichier")});
     QVERIFY(QDir(dossier.filePath(QStringLiteral("dossier"))).isEmpty());
@@ -554,13 +548,6 @@ void tst_LigneDeCommande::enregistrementSur()
     });
 #endif
     const Execution e = Lancer(arguments, {}, programme);
-#ifdef Q_OS_WIN
-    QEXPECT_FAIL("an existing file with a 255-byte name, replaced",
-                 "Windows: EcrireSurement (report/EcritureSure.cpp) writes through QSaveFile, whose temporary file "
-                 "is named after the target with 7 characters more: beyond 248 characters that name is longer than "
-                 "the 255 a file name may hold, and the page is not written",
-                 Abort);
-#endif
     QCOMPARE(e.code, code);
     if (code != 0) {
         QCOMPARE(e.erreurs, QStringLiteral("Le rapport n'a pas pu être enregistré dans %1\u202F: %2.")
