@@ -4,6 +4,7 @@
 #include "Affichage.h"
 #include "Application.h"
 #include "ApresPremierePeinture.h"
+#include "EchangeImpression.h"
 #include "Formules.h"
 #include "Impression.h"
 #include "LigneDeCommande.h"
@@ -12,6 +13,7 @@
 #include "Propos.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -94,5 +96,12 @@ int Korvelin(int argc, char *argv[])
     Form1->show();
     application.exec();
     DetruireLesFiches();
+    // A print given up whose server does not answer still holds its thread, which must not
+    // outlive the application object it posts to: the program ends here, without the
+    // application's destruction, once what it wrote is flushed.
+    if (EchangeImpression::FilsEnCours() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "EchangeImpression.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +21,8 @@ using Genre = FinImpression::Genre;
 constexpr int kDelaiAnnulationMs = 2000;
 
 constexpr uint kPileOctets = 512 * 1024;
+
+std::atomic_int g_filsEnCours{0};
 
 const QString kNonImprime = QStringLiteral("\u202F: le rapport n'a pas été imprimé");
 
@@ -205,9 +209,16 @@ void EchangeImpression::fermer()
                                [this] { return m_partage->fini; });
 }
 
+int EchangeImpression::FilsEnCours()
+{
+    return g_filsEnCours.load();
+}
+
 void EchangeImpression::demarrer()
 {
     QThread *fil = QThread::create([partage = m_partage, titre = m_titre] {
+        ++g_filsEnCours;
+        const auto fin = qScopeGuard([] { --g_filsEnCours; });
         try {
             partage->travailler(titre);
         } catch (...) {

@@ -47,6 +47,9 @@ public:
     ~EchangeImpression() override;
 
     void demarrer();
+    // How many exchanges' threads are still running, those given up included (a server that
+    // does not answer holds its thread until its request's deadline).
+    static int FilsEnCours();
     // The page, once imprimanteTrouvee() has said on what paper, and in which form, to make it.
     void donnerPage(const ServiceImpression::Page &page);
     // No page will come: the job is cancelled and nothing more is signalled.
