@@ -155,7 +155,7 @@ void TQuickRep::terminer(const FinImpression &fin)
     emit PrintEnded(fin);
 }
 
-QByteArray TQuickRep::PagePdf(QSizeF papierMm)
+ServiceImpression::Page TQuickRep::pageHorsImpression(bool enregistree, QSizeF papierMm)
 {
     if (m_producing)
         return {};
@@ -165,20 +165,21 @@ QByteArray TQuickRep::PagePdf(QSizeF papierMm)
     needData(moreData);
     if (!moreData)
         return {};
-    return dessinerPage(papierMm);
+    if (enregistree)
+        return enregistrerPage(papierMm);
+    ServiceImpression::Page page;
+    page.pdf = dessinerPage(papierMm);
+    return page;
+}
+
+QByteArray TQuickRep::PagePdf(QSizeF papierMm)
+{
+    return pageHorsImpression(false, papierMm).pdf;
 }
 
 ServiceImpression::Page TQuickRep::PageEnregistree(QSizeF papierMm)
 {
-    if (m_producing)
-        return {};
-    m_producing = true;
-    const auto finDeProduction = qScopeGuard([this] { m_producing = false; });
-    bool moreData = true;
-    needData(moreData);
-    if (!moreData)
-        return {};
-    return enregistrerPage(papierMm);
+    return pageHorsImpression(true, papierMm);
 }
 
 bool TQuickRep::EnregistrerPdf(const QString &chemin, QString *erreur)

@@ -74,6 +74,8 @@ signals:
 private:
     void needData(bool &moreData);
     QPageSize papier(QSizeF papierMm) const;
+    // The page of PagePdf() or PageEnregistree(): the data requests and the drawing of a print.
+    ServiceImpression::Page pageHorsImpression(bool enregistree, QSizeF papierMm);
     // The band and the data request after it, onto a PDF page of that paper.
     QByteArray dessinerPage(QSizeF papierMm);
     // The same drawing recorded sheet by sheet, for a print system that paints it itself.
