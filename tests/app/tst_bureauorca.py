@@ -28,6 +28,10 @@ from tst_bureauaccessibilite import (DELAI, Echec, Processus, attendre, bus_pret
 
 FIN = None  # in a case's patterns: the program has ended
 CALME = 1.2  # seconds without a new utterance after which Orca is taken to have said it all
+ATTENTE_MOTIFS = 10  # seconds granted to words still missing once Orca has paused
+# The inner session's exit code when the screen reader fell silent (no first words, or a case
+# where it said nothing at all): its own fault, not the program's, and the test is run once more.
+SILENCE = 3
 
 
 # ---------------------------------------------------------------------------------------------
@@ -322,8 +326,8 @@ class Session:
         fin = FIN in motifs
         motifs = [m for m in motifs if m is not FIN]
         # A pause longer than the calm (a window that a loaded machine opens late) is not the end
-        # of what Orca says: what is missing is waited for, up to DELAI.
-        limite = time.monotonic() + DELAI
+        # of what Orca says: what is missing is waited for, up to ATTENTE_MOTIFS.
+        limite = time.monotonic() + ATTENTE_MOTIFS
         lignes = self.ecoute.depuis_la_marque()
         manque = trouver_dans_l_ordre(lignes, motifs)
         while manque is not None and time.monotonic() < limite:
@@ -376,6 +380,8 @@ def dans_la_session(programme, dossier, transcription):
             faute = session.cas(nom, suite, motifs)
             if faute:
                 fautes.append(faute)
+                if "Orca said:\n      (nothing)" in faute:
+                    return fautes  # fallen silent: the cases after it would only wait
         session.arreter_orca()
         session.demarrer_programme()
         time.sleep(1)  # the program settled on the bus before the screen reader comes
@@ -384,6 +390,8 @@ def dans_la_session(programme, dossier, transcription):
             faute = session.cas(nom, suite, motifs)
             if faute:
                 fautes.append(faute)
+                if "Orca said:\n      (nothing)" in faute:
+                    return fautes
     finally:
         session.processus.arreter()
     return fautes
@@ -397,10 +405,10 @@ def main():
             fautes = dans_la_session(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
         except Echec as e:
             print("FAIL: " + str(e), file=sys.stderr)
-            return 1
+            return SILENCE if "Orca's first words" in str(e) else 1
         if fautes:
             print("FAIL:\n  " + "\n  ".join(fautes), file=sys.stderr)
-            return 1
+            return SILENCE if any("Orca said:\n      (nothing)" in f for f in fautes) else 1
         print("PASS: Orca said what each case needs")
         return 0
     arguments = sys.argv[1:]
@@ -417,6 +425,19 @@ def main():
         if not shutil.which(outil):
             print("FAIL: %s is missing (packages dbus, libc-bin)" % outil, file=sys.stderr)
             return 1
+    code = session(arguments[0], transcription)
+    if code == SILENCE:
+        # Orca on a loaded machine now and then stops speaking for good: once more, afresh. A
+        # program that says the wrong words, or none, fails both times.
+        print("Orca fell silent: the whole test once more", file=sys.stderr)
+        if transcription:
+            open(transcription, "w").close()
+        code = session(arguments[0], transcription)
+    return 1 if code == SILENCE else code
+
+
+def session(programme, transcription):
+    """One run of every case, in a private desktop of its own; the inner session's exit code."""
     processus = Processus()
     dossier = tempfile.mkdtemp(prefix="korvelin-orca-")
     os.chmod(dossier, 0o700)
@@ -430,7 +451,7 @@ def main():
                              HOME=dossier, LOCPATH=preparer_francais(dossier))
         preparer_parole(dossier, os.path.join(dossier, "paroles.txt"))
         return subprocess.call(["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                                "--dans-la-session", os.path.abspath(arguments[0]), dossier]
+                                "--dans-la-session", os.path.abspath(programme), dossier]
                                + ([transcription] if transcription else []),
                                env=environnement, preexec_fn=mourir_avec_le_parent)
     except Echec as e:
@@ -443,7 +464,6 @@ def main():
             print("kept: " + dossier, file=sys.stderr)
         else:
             shutil.rmtree(dossier, ignore_errors=True)
-
 
 if __name__ == "__main__":
     sys.exit(main())
