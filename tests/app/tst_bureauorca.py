@@ -32,6 +32,12 @@ ATTENTE_MOTIFS = 10  # seconds granted to words still missing once Orca has paus
 # The inner session's exit code when the screen reader fell silent (no first words, or a case
 # where it said nothing at all): its own fault, not the program's, and the test is run once more.
 SILENCE = 3
+MUET = 4    # the same before the program was even started: Orca never said its first words
+IGNORE = 77  # ctest's skip (SKIP_RETURN_CODE)
+
+
+class OrcaMuet(Echec):
+    """Orca said nothing once started, before the program was."""
 
 
 # ---------------------------------------------------------------------------------------------
@@ -374,7 +380,10 @@ def dans_la_session(programme, dossier, transcription):
     fautes = []
     try:
         session.demarrer_bus()
-        session.demarrer_orca()
+        try:
+            session.demarrer_orca()
+        except Echec as e:
+            raise OrcaMuet(str(e)) from e
         session.demarrer_programme()
         for nom, suite, motifs in CAS:
             faute = session.cas(nom, suite, motifs)
@@ -405,7 +414,7 @@ def main():
             fautes = dans_la_session(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
         except Echec as e:
             print("FAIL: " + str(e), file=sys.stderr)
-            return SILENCE if "Orca's first words" in str(e) else 1
+            return MUET if isinstance(e, OrcaMuet) else 1
         if fautes:
             print("FAIL:\n  " + "\n  ".join(fautes), file=sys.stderr)
             return SILENCE if any("Orca said:\n      (nothing)" in f for f in fautes) else 1
@@ -426,13 +435,18 @@ def main():
             print("FAIL: %s is missing (packages dbus, libc-bin)" % outil, file=sys.stderr)
             return 1
     code = session(arguments[0], transcription)
-    if code == SILENCE:
+    if code in (SILENCE, MUET):
         # Orca on a loaded machine now and then stops speaking for good: once more, afresh. A
         # program that says the wrong words, or none, fails both times.
         print("Orca fell silent: the whole test once more", file=sys.stderr)
         if transcription:
             open(transcription, "w").close()
         code = session(arguments[0], transcription)
+    if code == MUET:
+        # Orca did not even greet the desktop, before the program was started, twice: this
+        # machine cannot run the screen reader; nothing was learnt about the program.
+        print("SKIP: Orca never spoke on this machine (twice within %d s of its start)" % DELAI, file=sys.stderr)
+        return IGNORE
     return 1 if code == SILENCE else code
 
 
