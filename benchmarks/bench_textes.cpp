@@ -321,7 +321,7 @@ double NanosecondesParTexte(const std::vector<Etendu> &valeurs, int (*texte)(Ete
     for (Etendu x : valeurs)
         somme += texte(x);
     const auto fin = std::chrono::steady_clock::now();
-    static volatile long long puits;
+    [[maybe_unused]] static volatile long long puits; // keeps the sum, and so the loop, alive
     puits = somme;
     return std::chrono::duration<double, std::nano>(fin - debut).count() / double(valeurs.size());
 }

@@ -87,6 +87,13 @@ std::optional<Toplevel> Chercher(const QStringList &lignes, const QString &titre
     return trouve;
 }
 
+// Looks the window up anew in `lignes`: true once the compositor shows it at a size.
+bool Montree(std::optional<Toplevel> &fenetre, const QStringList &lignes, const QString &titre)
+{
+    fenetre = Chercher(lignes, titre);
+    return fenetre.has_value() && fenetre->geometrie.isValid();
+}
+
 // Where the window's own painting `fenetre` stands on the compositor's screenshot `ecran`, its
 // top-left corner searched within `region` (the whole screen by default): the first place where
 // a grid of its pixels, outside `exclus`, matches. Empty when it is nowhere.
@@ -224,8 +231,7 @@ void tst_BureauWayland::fenetrePrincipaleSansBarreASaTaille()
 {
     // The compositor is told a window of the client size: no caption bar drawn by Qt around it.
     std::optional<Toplevel> principal;
-    QTRY_VERIFY_WITH_TIMEOUT((principal = Chercher(m_bureau.lignesDepuis(0), TitrePrincipal())).has_value()
-                                 && principal->geometrie.isValid(),
+    QTRY_VERIFY_WITH_TIMEOUT(Montree(principal, m_bureau.lignesDepuis(0), TitrePrincipal()),
                              kDelaiMs);
     QCOMPARE(principal->geometrie, QSize(792, 566));
     QCOMPARE(principal->parent, QString());
@@ -356,8 +362,7 @@ void tst_BureauWayland::toucheEntreeEtClicDroit()
     Support::SurProchainModal([&](QWidget *modal) {
         const auto fermer = qScopeGuard([modal] { if (modal->isVisible()) static_cast<QDialog *>(modal)->reject(); });
         std::optional<Toplevel> question;
-        QTRY_VERIFY_WITH_TIMEOUT((question = Chercher(m_bureau.lignesDepuis(debut), modal->windowTitle())).has_value()
-                                     && question->geometrie.isValid(),
+        QTRY_VERIFY_WITH_TIMEOUT(Montree(question, m_bureau.lignesDepuis(debut), modal->windowTitle()),
                                  kDelaiMs);
         QCOMPARE(question->parent, Chercher(m_bureau.lignesDepuis(0), TitrePrincipal())->toplevel);
         QVERIFY(Support::CliquerBouton(modal, QStringLiteral("&Non")));
