@@ -9,8 +9,9 @@ the table sends its keys, then looks for its patterns, in order, in what was spo
 began.
 
 Usage: tst_bureauorca.py PROGRAM [--transcription FILE]. A missing Orca, speech-dispatcher, bus or
-server fails the test: it is never skipped. With --transcription, every utterance of the run is
-copied to FILE, case by case.
+server fails the test. An Orca that, started twice, never says its first words skips it (exit
+code 77): nothing was learnt about the program. With --transcription, every utterance of the run
+is copied to FILE, case by case.
 """
 
 import os
@@ -272,8 +273,9 @@ class Session:
         self.korvelin = None
 
     def environnement(self):
-        e = dict(os.environ)
-        e.pop("LC_ALL", None)
+        # Every LC_ variable goes, not LC_ALL alone: Python started under a locale this machine
+        # lacks sets LC_CTYPE=C.UTF-8 for its children, and Orca would then speak English's way.
+        e = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         e.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         e.pop("QT_ACCESSIBILITY", None)
         e.update({"LANG": "fr_FR.UTF-8", "LANGUAGE": "fr", "QT_QPA_PLATFORM": "xcb",
@@ -300,7 +302,10 @@ class Session:
              "--debug-file=" + os.path.join(self.dossier, "orca.log")],
             env=self.environnement(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Orca greets the desktop once it has joined the bus and its speech works.
-        attendre(lambda: self.ecoute.depuis_la_marque(), "Orca's first words")
+        try:
+            attendre(lambda: self.ecoute.depuis_la_marque(), "Orca's first words")
+        except Echec as e:
+            raise OrcaMuet(str(e)) from e
         self.ecoute.attendre_le_calme()
 
     def demarrer_programme(self):
@@ -380,10 +385,7 @@ def dans_la_session(programme, dossier, transcription):
     fautes = []
     try:
         session.demarrer_bus()
-        try:
-            session.demarrer_orca()
-        except Echec as e:
-            raise OrcaMuet(str(e)) from e
+        session.demarrer_orca()
         session.demarrer_programme()
         for nom, suite, motifs in CAS:
             faute = session.cas(nom, suite, motifs)
